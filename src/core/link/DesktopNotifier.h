@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// What the link tells the desktop pane. Called on link threads; an implementation that
+// forwards to a window hops to its thread and returns once the window is done with the value.
+class IDesktopNotifier
+{
+public:
+    virtual ~IDesktopNotifier() = default;
+
+    // One step of the 300-unit progress scale of the file or folder being sent; 0.0 resets.
+    virtual void OnTransferProgress(double step) = 0;
+    // The DNS-SD daemon refused the advertisement; text is the message for the user.
+    virtual void OnRegistrationError(const QString& text) = 0;
+};
