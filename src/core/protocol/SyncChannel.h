@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+
+class CSocket;
+class IDesktopNotifier;
+
+// Moves file bodies across the link: the size as decimal text and 4096-byte chunks, each
+// acknowledged with "OK"; when sending, a continue flag after every full chunk and progress
+// on the 300-unit scale.
+class CSyncChannel final
+{
+public:
+    enum SendResult { kFailed = 0, kSent = 1, kCancelled = 2, kRefused = 3 };
+    enum class Received { kLost, kDone, kRefused };
+
+    explicit CSyncChannel(IDesktopNotifier* desktop = nullptr);
+    Q_DISABLE_COPY_MOVE(CSyncChannel)
+
+    void SetDesktopNotifier(IDesktopNotifier* desktop) { m_desktop.store(desktop); }
+
+    // Sends the device name, the size and the body. kSent; kCancelled when the user removed
+    // the entry being sent (the device got "0" after a full chunk); kRefused when the file
+    // cannot be read or is too large (announced as "-1", nothing else sent, still in step);
+    // kFailed when the link broke or the file shrank while being read.
+    SendResult SendFile(const CSocket& socket, const QString& localPath,
+                        const QString& deviceName);
+    // Receives the size and the body into localPath, through a temporary file beside it that
+    // replaces localPath only when the whole body arrived. kLost when the link broke (nothing
+    // left behind); kRefused when the size was unacceptable or the destination could not be
+    // written (the body is read and discarded, so the exchange stays in step).
+    Received ReceiveFile(const CSocket& socket, const QString& localPath);
+
+    // The file's size divided by 4096.0; -1/4096.0 when it cannot be opened.
+    static double ChunkCount(const QString& localPath);
+    // The chunk count that the progress steps of the next sends are computed from.
+    void SetChunkCount(double chunkCount);
+    // Tells the desktop to reset its progress bar (a step of 0.0).
+    void ResetProgress();
+
+    // The queue entry being sent (a file, or a folder whose files are being sent); a cancel is
+    // honoured only for that entry, and forgotten when it ends.
+    void BeginEntry(const QString& queuePath);
+    void EndEntry();
+    // The user removed queuePath from the queue: if it is being sent, stop after the next
+    // full chunk.
+    void CancelEntry(const QString& queuePath);
+
+private:
+    std::atomic<IDesktopNotifier*> m_desktop;
+    double m_chunkCount = 0.0; // only the sending thread touches it
+    std::mutex m_entryLock;    // guards m_entry
+    QString m_entry;
+    std::atomic<bool> m_cancel{false};
+};
