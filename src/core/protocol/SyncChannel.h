@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <atomic>
 #include <mutex>
 
@@ -14,8 +13,19 @@ class IDesktopNotifier;
 class CSyncChannel final
 {
 public:
-    enum SendResult { kFailed = 0, kSent = 1, kCancelled = 2, kRefused = 3 };
-    enum class Received { kLost, kDone, kRefused };
+    enum SendResult
+    {
+        kFailed = 0,
+        kSent = 1,
+        kCancelled = 2,
+        kRefused = 3
+    };
+    enum class Received
+    {
+        kLost,
+        kDone,
+        kRefused
+    };
 
     explicit CSyncChannel(IDesktopNotifier* desktop = nullptr);
     Q_DISABLE_COPY_MOVE(CSyncChannel)
@@ -26,8 +36,7 @@ public:
     // the entry being sent (the device got "0" after a full chunk); kRefused when the file
     // cannot be read or is too large (announced as "-1", nothing else sent, still in step);
     // kFailed when the link broke or the file shrank while being read.
-    SendResult SendFile(const CSocket& socket, const QString& localPath,
-                        const QString& deviceName);
+    SendResult SendFile(const CSocket& socket, const QString& localPath, const QString& deviceName);
     // Receives the size and the body into localPath, through a temporary file beside it that
     // replaces localPath only when the whole body arrived. kLost when the link broke (nothing
     // left behind); kRefused when the size was unacceptable or the destination could not be
@@ -50,6 +59,8 @@ public:
     void CancelEntry(const QString& queuePath);
 
 private:
+    void NotifyProgress(double step);
+
     std::atomic<IDesktopNotifier*> m_desktop;
     double m_chunkCount = 0.0; // only the sending thread touches it
     std::mutex m_entryLock;    // guards m_entry

@@ -1,0 +1,285 @@
+#include "SyncChannel.h"
+
+#include "link/DesktopNotifier.h"
+#include "link/Socket.h"
+#include "protocol/Codec.h"
+#include "protocol/CommandWords.h"
+#include "protocol/SizeText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr double kProgressScale = 300.0;
+constexpr qint64 kLargestSize = std::numeric_limits<qint32>::max();
+
+// Closes the descriptor it holds when it goes out of scope.
+class FileDescriptor final
+{
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return m_fd; }
+    bool IsValid() const { return m_fd >= 0; }
+    bool Close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// Opens a regular file for reading and returns its size through size. Non-blocking, so that a
+// FIFO or a device put in the queue cannot hang the sending thread inside open(); anything but
+// a regular file is treated as unreadable.
+int OpenForReading(const QString& path, qint64* size)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    *size = qint64(st.st_size);
+    return fd;
+}
+
+// Reads until n bytes arrived or the file ends; the count read, or -1 on a read error.
+qint64 ReadFully(int fd, char* buffer, qint64 n)
+{
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, buffer + got, size_t(n - got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += r;
+    }
+    return got;
+}
+
+bool WriteFully(int fd, const char* buffer, qint64 n)
+{
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t w = ::write(fd, buffer + done, size_t(n - done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        done += w;
+    }
+    return true;
+}
+
+// One message out and its two-byte acknowledgement back. The acknowledgement's bytes are not
+// judged, only that both arrived: a peer that closed or went silent ends the exchange.
+bool SendAndAwaitAck(const CSocket& socket, QByteArrayView message)
+{
+    if (socket.Send(message) != message.size())
+        return false;
+    std::array<char, Wire::kAckSize> ack;
+    return socket.ReceiveExactly(ack.data(), Wire::kAckSize) == Wire::kAckSize;
+}
+
+// The body being received, written to a temporary file beside its destination that replaces
+// the destination only once complete, so a broken link never leaves half a file under the
+// real name nor spoils a file that was there before. The temporary is removed unless
+// committed.
+class PartFile final
+{
+public:
+    explicit PartFile(const QString& target) : m_target(QFile::encodeName(target))
+    {
+        const QByteArray folder = QFile::encodeName(QFileInfo(target).path());
+        for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
+            m_path = folder + "/.satchel-" +
+                     QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".part";
+            // Exclusive creation never follows a link planted under the chosen name.
+            m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0666);
+            if (m_fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (m_fd < 0)
+            m_path.clear();
+    }
+    ~PartFile() { Discard(); }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    // A failed write gives the file up at once (on a full disk that frees the space again).
+    void Write(const char* data, qint64 n)
+    {
+        if (m_fd >= 0 && !WriteFully(m_fd, data, n))
+            Discard();
+    }
+
+    bool Commit()
+    {
+        if (m_fd < 0)
+            return false;
+        const int fd = std::exchange(m_fd, -1);
+        const bool synced = ::fsync(fd) == 0;
+        const bool closed = ::close(fd) == 0;
+        if (!synced || !closed || ::rename(m_path.constData(), m_target.constData()) != 0) {
+            Discard();
+            return false;
+        }
+        m_path.clear();
+        return true;
+    }
+
+    void Discard()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+        if (!m_path.isEmpty())
+            ::unlink(m_path.constData());
+        m_path.clear();
+    }
+
+private:
+    QByteArray m_target;
+    QByteArray m_path;
+    int m_fd = -1;
+};
+
+} // namespace
+
+CSyncChannel::CSyncChannel(IDesktopNotifier* desktop) : m_desktop(desktop) {}
+
+CSyncChannel::SendResult CSyncChannel::SendFile(const CSocket& socket, const QString& localPath,
+                                                const QString& deviceName)
+{
+    // The size announced is measured on the descriptor that is then read, so that what the
+    // device is told and what it gets come from the same file.
+    qint64 size = -1;
+    FileDescriptor file(OpenForReading(localPath, &size));
+    const bool readable = file.IsValid() && size <= kLargestSize;
+
+    if (!SendAndAwaitAck(socket, Codec::ToWireName(deviceName, Wire::kMaxNameBytes)))
+        return kFailed;
+    // "-1" tells the device that no body follows, which keeps both sides in step.
+    if (!SendAndAwaitAck(socket, FormatSizeText(readable ? size : -1)))
+        return kFailed;
+    if (!readable)
+        return kRefused;
+
+    const double increment = kProgressScale / m_chunkCount;
+    std::array<char, Wire::kChunkSize> buffer;
+    for (qint64 remaining = size; remaining > 0;) {
+        const qint64 length = std::min<qint64>(remaining, Wire::kChunkSize);
+        // A file that shrank since it was measured cannot fill what was announced; padding or
+        // waiting for it would deliver something other than the file.
+        if (ReadFully(file.Get(), buffer.data(), length) != length)
+            return kFailed;
+        if (!SendAndAwaitAck(socket, QByteArrayView(buffer.data(), length)))
+            return kFailed;
+        if (length == Wire::kChunkSize) {
+            const bool cancel = m_cancel.exchange(false);
+            if (!SendAndAwaitAck(socket, cancel ? Wire::kCancel : Wire::kContinue))
+                return kFailed;
+            if (cancel)
+                return kCancelled;
+        }
+        remaining -= length;
+        NotifyProgress(increment);
+    }
+    return kSent;
+}
+
+CSyncChannel::Received CSyncChannel::ReceiveFile(const CSocket& socket, const QString& localPath)
+{
+    std::array<char, Wire::kSizeTextSize> sizeText;
+    const qint64 got = socket.Receive(sizeText.data(), Wire::kSizeTextSize);
+    if (got <= 0 || socket.Send(Wire::kOk) != Wire::kOk.size())
+        return Received::kLost;
+    const std::optional<qint32> size = ParseSizeText(QByteArrayView(sizeText.data(), got));
+    if (!size)
+        return Received::kRefused;
+
+    // When the destination cannot be written, the body is still read and acknowledged in
+    // full and thrown away, so the exchange stays in step with the device.
+    PartFile part(localPath);
+    std::array<char, Wire::kChunkSize> buffer;
+    for (qint64 remaining = *size; remaining > 0;) {
+        const qint64 length = std::min<qint64>(remaining, Wire::kChunkSize);
+        if (socket.ReceiveExactly(buffer.data(), length) != length ||
+            socket.Send(Wire::kOk) != Wire::kOk.size())
+            return Received::kLost;
+        part.Write(buffer.data(), length);
+        remaining -= length;
+    }
+    return part.Commit() ? Received::kDone : Received::kRefused;
+}
+
+double CSyncChannel::ChunkCount(const QString& localPath)
+{
+    qint64 size = -1;
+    FileDescriptor file(OpenForReading(localPath, &size));
+    if (!file.IsValid())
+        size = -1;
+    return double(size) / double(Wire::kChunkSize);
+}
+
+void CSyncChannel::SetChunkCount(double chunkCount)
+{
+    m_chunkCount = chunkCount;
+}
+
+void CSyncChannel::ResetProgress()
+{
+    NotifyProgress(0.0);
+}
+
+void CSyncChannel::BeginEntry(const QString& queuePath)
+{
+    std::lock_guard lock(m_entryLock);
+    m_entry = queuePath;
+    m_cancel.store(false);
+}
+
+void CSyncChannel::EndEntry()
+{
+    std::lock_guard lock(m_entryLock);
+    m_entry.clear();
+    m_cancel.store(false);
+}
+
+void CSyncChannel::CancelEntry(const QString& queuePath)
+{
+    // Under the same lock as Begin/EndEntry, so a cancel cannot land on the entry that
+    // follows the one it was meant for.
+    std::lock_guard lock(m_entryLock);
+    if (!m_entry.isEmpty() && queuePath == m_entry)
+        m_cancel.store(true);
+}
+
+void CSyncChannel::NotifyProgress(double step)
+{
+    if (IDesktopNotifier* desktop = m_desktop.load())
+        desktop->OnTransferProgress(step);
+}
