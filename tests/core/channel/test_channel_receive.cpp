@@ -226,10 +226,8 @@ void TestChannelReceive::unacceptableSizeIsRefused()
     QVERIFY(run.finished);
     QCOMPARE(run.result, Received::kRefused);
     QCOMPARE(Entries(m_dir->path()), QStringList());
-    if (sizeText.size() <= 32) {
-        QCOMPARE(run.peerError, QString());
-        QCOMPARE(run.transcript, (Transcript{P(sizeText), D(kOk)}));
-    }
+    QCOMPARE(run.peerError, QString());
+    QCOMPARE(run.transcript, (Transcript{P(sizeText), D(kOk)}));
 }
 
 QTEST_GUILESS_MAIN(TestChannelReceive)

@@ -81,8 +81,9 @@ private Q_SLOTS:
     void cancelStopsAfterNextFullChunk_data();
     void cancelStopsAfterNextFullChunk();
     void cancelForAnotherEntryIsIgnored();
+    void cancelUnseenByAFullChunkIsForgotten_data();
     void cancelUnseenByAFullChunkIsForgotten();
-    void cancelBeforeTheEntryBeganIsIgnored();
+    void cancelWithNoEntryIsIgnored();
     void unreadableFileIsAnnouncedAsMinusOne_data();
     void unreadableFileIsAnnouncedAsMinusOne();
     void brokenLinkFails_data();
@@ -254,8 +255,20 @@ void TestChannelSend::cancelForAnotherEntryIsIgnored()
     QCOMPARE(run.results, QList{CSyncChannel::kSent});
 }
 
+void TestChannelSend::cancelUnseenByAFullChunkIsForgotten_data()
+{
+    // Either end of an entry forgets the cancel, whichever the caller happens to call.
+    QTest::addColumn<bool>("endFirst");
+    QTest::addColumn<bool>("beginNext");
+    QTest::newRow("entry ended, next begun") << true << true;
+    QTest::newRow("next begun without an end") << false << true;
+    QTest::newRow("entry ended, next sent outside any entry") << true << false;
+}
+
 void TestChannelSend::cancelUnseenByAFullChunkIsForgotten()
 {
+    QFETCH(bool, endFirst);
+    QFETCH(bool, beginNext);
     // A cancel for a short file has no full chunk to act on; it must not carry over to the
     // next file.
     const QString shortPath = WriteFile(QStringLiteral("short.txt"), Content(10));
@@ -270,10 +283,11 @@ void TestChannelSend::cancelUnseenByAFullChunkIsForgotten()
             m_channel->BeginEntry(shortPath);
             results.append(
                 m_channel->SendFile(s, shortPath, QStringLiteral("Documents/short.txt")));
-            m_channel->EndEntry();
-            m_channel->BeginEntry(nextPath);
+            if (endFirst)
+                m_channel->EndEntry();
+            if (beginNext)
+                m_channel->BeginEntry(nextPath);
             results.append(m_channel->SendFile(s, nextPath, QStringLiteral("Documents/next.bin")));
-            m_channel->EndEntry();
             return results;
         });
     QVERIFY(run.finished);
@@ -281,12 +295,13 @@ void TestChannelSend::cancelUnseenByAFullChunkIsForgotten()
     QCOMPARE(run.results, (QList{CSyncChannel::kSent, CSyncChannel::kSent}));
 }
 
-void TestChannelSend::cancelBeforeTheEntryBeganIsIgnored()
+void TestChannelSend::cancelWithNoEntryIsIgnored()
 {
+    // Nothing is being sent, so there is nothing to cancel, not even a send that follows
+    // without an entry of its own.
     const QString path = WriteFile(QStringLiteral("a.bin"), Content(4096));
-    m_channel->CancelEntry(path); // nothing is being sent
+    m_channel->CancelEntry(path);
     m_channel->CancelEntry(QString());
-    m_channel->BeginEntry(path);
     const SendRun run =
         Exchange({Expect("Documents/a.bin"), Send(kOk), Expect("4096"), Send(kOk),
                   ExpectBytes(4096), Send(kOk), Expect("1"), Send(kOk)},
