@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <atomic>
 #include <mutex>
 
@@ -13,19 +14,8 @@ class IDesktopNotifier;
 class CSyncChannel final
 {
 public:
-    enum SendResult
-    {
-        kFailed = 0,
-        kSent = 1,
-        kCancelled = 2,
-        kRefused = 3
-    };
-    enum class Received
-    {
-        kLost,
-        kDone,
-        kRefused
-    };
+    enum SendResult { kFailed = 0, kSent = 1, kCancelled = 2, kRefused = 3 };
+    enum class Received { kLost, kDone, kRefused };
 
     explicit CSyncChannel(IDesktopNotifier* desktop = nullptr);
     Q_DISABLE_COPY_MOVE(CSyncChannel)
@@ -36,7 +26,8 @@ public:
     // the entry being sent (the device got "0" after a full chunk); kRefused when the file
     // cannot be read or is too large (announced as "-1", nothing else sent, still in step);
     // kFailed when the link broke or the file shrank while being read.
-    SendResult SendFile(const CSocket& socket, const QString& localPath, const QString& deviceName);
+    SendResult SendFile(const CSocket& socket, const QString& localPath,
+                        const QString& deviceName);
     // Receives the size and the body into localPath, through a temporary file beside it that
     // replaces localPath only when the whole body arrived. kLost when the link broke (nothing
     // left behind); kRefused when the size was unacceptable or the destination could not be
