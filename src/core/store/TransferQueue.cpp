@@ -1,0 +1,70 @@
+#include "TransferQueue.h"
+
+#include <QDir>
+#include <QMutexLocker>
+
+namespace {
+
+// The name the entry will have on the device: the last component, also for a folder given
+// with a trailing separator.
+QString LastComponent(const QString& path)
+{
+    return QDir::cleanPath(path).section(u'/', -1);
+}
+
+} // namespace
+
+CTransferQueue::CTransferQueue(QObject* parent) : QObject(parent) {}
+
+QStringList CTransferQueue::Entries() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_entries;
+}
+
+int CTransferQueue::Count() const
+{
+    QMutexLocker locker(&m_lock);
+    return int(m_entries.size());
+}
+
+bool CTransferQueue::Contains(const QString& path) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_entries.contains(path);
+}
+
+bool CTransferQueue::Add(const QString& path)
+{
+    const QString name = LastComponent(path);
+    if (name.isEmpty())
+        return false;
+    int index = 0;
+    {
+        QMutexLocker locker(&m_lock);
+        // Two entries with the same name would land on the same place on the device.
+        for (const QString& entry : std::as_const(m_entries)) {
+            if (LastComponent(entry).compare(name, Qt::CaseInsensitive) == 0)
+                return false;
+        }
+        index = int(m_entries.size());
+        m_entries.append(path);
+    }
+    // Emitted outside the lock so that a receiver may call back into the queue.
+    Q_EMIT EntryAdded(path, index);
+    return true;
+}
+
+bool CTransferQueue::Remove(const QString& path)
+{
+    int index = -1;
+    {
+        QMutexLocker locker(&m_lock);
+        index = int(m_entries.indexOf(path));
+        if (index < 0)
+            return false;
+        m_entries.removeAt(index);
+    }
+    Q_EMIT EntryRemoved(path, index);
+    return true;
+}
