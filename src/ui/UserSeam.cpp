@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
-
 #include <atomic>
 
 namespace {

@@ -10,7 +10,11 @@ class QWidget;
 class IUserSeam
 {
 public:
-    enum class Icon { Information, Stop };
+    enum class Icon
+    {
+        Information,
+        Stop
+    };
 
     virtual ~IUserSeam() = default;
     virtual void ShowMessage(QWidget* owner, const QString& title, const QString& text,

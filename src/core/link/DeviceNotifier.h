@@ -8,7 +8,11 @@
 class IDeviceNotifier
 {
 public:
-    enum LinkError { kConnectionLost = 0, kPasswordMismatch = 1 };
+    enum LinkError
+    {
+        kConnectionLost = 0,
+        kPasswordMismatch = 1
+    };
 
     virtual ~IDeviceNotifier() = default;
 

@@ -1,5 +1,6 @@
 #include "Socket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -8,7 +9,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
 #include <utility>
 
 namespace {
@@ -93,7 +93,7 @@ CSocket CSocket::ListenOn(const QByteArray& address, quint16 port)
 }
 
 CSocket CSocket::ConnectTo(const QByteArray& address, quint16 port, Millis timeout,
-                           const QByteArray& localAddress)
+                           const QByteArray& localAddress, const std::atomic<bool>* stop)
 {
     sockaddr_in sa;
     if (address.isEmpty() || !FillAddress(address, port, &sa))
@@ -110,7 +110,12 @@ CSocket CSocket::ConnectTo(const QByteArray& address, quint16 port, Millis timeo
     if (::connect(s.m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
         if (errno != EINPROGRESS)
             return {};
-        const int ev = PollFor(s.m_fd, POLLOUT, Clock::now() + timeout);
+        const auto deadline = Clock::now() + timeout;
+        int ev = 0;
+        while (ev == 0 && Clock::now() < deadline && !(stop && stop->load())) {
+            ev = PollFor(s.m_fd, POLLOUT,
+                         std::min(deadline, Clock::now() + std::chrono::milliseconds(50)));
+        }
         int err = 0;
         socklen_t len = sizeof err;
         if (ev <= 0 || getsockopt(s.m_fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0)
@@ -177,7 +182,8 @@ qint64 CSocket::Send(QByteArrayView data) const
         return -1;
     qint64 sent = 0;
     while (sent < data.size()) {
-        const ssize_t n = ::send(m_fd, data.data() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(m_fd, data.data() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-
 #include <atomic>
 #include <chrono>
 
@@ -28,8 +27,10 @@ public:
     // Binds and listens on address:port ("" or "0.0.0.0" for any address; port 0 picks one).
     static CSocket ListenOn(const QByteArray& address, quint16 port);
     // Connects to a dotted IPv4 address within the timeout; an invalid socket on failure.
+    // A set stop flag ends the wait early (checked every 50 ms).
     static CSocket ConnectTo(const QByteArray& address, quint16 port, Millis timeout,
-                             const QByteArray& localAddress = {});
+                             const QByteArray& localAddress = {},
+                             const std::atomic<bool>* stop = nullptr);
 
     // Waits for a connection (at most the timeout, or for ever when it is zero); an invalid
     // socket on failure, on timeout and after Shutdown().

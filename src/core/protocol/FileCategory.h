@@ -5,7 +5,16 @@
 // The seven category folders of the device and the rule that picks one for a desktop file.
 namespace FileCategory {
 
-enum Index { kDocuments = 0, kVideo, kMusic, kImages, kEmail, kOthers, kFolders };
+enum Index
+{
+    kDocuments = 0,
+    kVideo,
+    kMusic,
+    kImages,
+    kEmail,
+    kOthers,
+    kFolders
+};
 inline constexpr int kCount = 7;
 
 // "Documents", "Video", ... as the device lists them; empty outside 0..6.

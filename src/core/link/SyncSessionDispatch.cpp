@@ -1,0 +1,114 @@
+// The workers that use an admitted device: queue passes on the command channel, requests and
+// listing refreshes on the back-channel.
+#include "link/DeviceNotifier.h"
+#include "link/LinkState.h"
+#include "protocol/SyncSession.h"
+
+void CSyncSession::StartTransfer()
+{
+    m_workers.Start([this] { PumpQueue(); });
+}
+
+void CSyncSession::PumpQueue()
+{
+    std::shared_ptr<CSocket> socket;
+    {
+        std::lock_guard lock(g_linkLock);
+        if (!g_inboundConnection || !g_inboundConnection->socket)
+            return;
+        g_sendAgain = true;
+        // A pass is running: it makes one more pass for us.
+        if (g_inboundConnection->state == kConnectionSending)
+            return;
+        g_inboundConnection->state = kConnectionSending;
+        socket = g_inboundConnection->socket;
+    }
+    bool failed = false;
+    std::lock_guard command(m_commandLock);
+    for (;;) {
+        {
+            // Checking for more work and leaving the sending state are one step, so that a
+            // request made just as the pass ends is never lost.
+            std::lock_guard lock(g_linkLock);
+            if (failed || !g_sendAgain || m_stopping) {
+                if (g_inboundConnection)
+                    g_inboundConnection->state = kConnectionIdle;
+                break;
+            }
+            g_sendAgain = false;
+        }
+        failed = SendQueue(*socket) == 0;
+    }
+    if (failed)
+        CloseConnections();
+}
+
+bool CSyncSession::StartRequest(RequestKind kind, const QString& first, const QString& second)
+{
+    if (m_requestRunning.exchange(true))
+        return false;
+    const bool started = m_workers.Start([this, kind, first, second] {
+        RunRequest(kind, first, second);
+        m_requestRunning = false;
+        if (IDeviceNotifier* device = Device())
+            device->OnRequestDone();
+    });
+    if (!started)
+        m_requestRunning = false;
+    return started;
+}
+
+int CSyncSession::RunRequest(RequestKind kind, const QString& first, const QString& second)
+{
+    std::shared_ptr<CSocket> back;
+    {
+        std::lock_guard lock(g_linkLock);
+        if (!g_inboundConnection || !g_outboundConnection || !g_inboundConnection->socket)
+            return 1;
+        back = g_outboundConnection->socket;
+    }
+    if (!back)
+        return 1;
+    std::lock_guard channel(m_backChannelLock);
+    int result = 1;
+    switch (kind) {
+    case kRequestDownload:
+        result = ReceiveFromDevice(*back, first, second);
+        break;
+    case kRequestContacts:
+        result = RequestContacts(*back, first);
+        break;
+    case kRequestDelete:
+        result = RequestDelete(*back, first);
+        break;
+    }
+    if (result == 0)
+        CloseConnections();
+    return 1;
+}
+
+void CSyncSession::StartRefresh()
+{
+    if (m_refreshRunning.exchange(true))
+        return;
+    if (!m_workers.Start([this] {
+            RefreshDeviceFiles();
+            m_refreshRunning = false;
+        }))
+        m_refreshRunning = false;
+}
+
+void CSyncSession::RefreshDeviceFiles()
+{
+    if (const std::shared_ptr<CSocket> back = OutboundSocket()) {
+        // A request owns the back-channel until it is done; this tick is simply skipped.
+        std::unique_lock channel(m_backChannelLock, std::try_to_lock);
+        if (!channel.owns_lock())
+            return;
+        RequestDeviceFiles(*back);
+        m_listingCleared = false;
+        return;
+    }
+    if (!m_listingCleared.exchange(true))
+        ClearListing();
+}

@@ -1,0 +1,131 @@
+// The listener and the admission of a device: password, name (first time from an address),
+// connect-back, first listing, first queue pass.
+#include "link/LinkState.h"
+#include "protocol/SyncSession.h"
+
+#include <thread>
+
+void CSyncSession::ListenerThread()
+{
+    while (!g_stopListener && !m_stopping) {
+        QByteArray address;
+        quint16 port = 0;
+        CSocket accepted = m_listenSocket.Accept(&address, &port);
+        if (!accepted.IsValid()) {
+            if (g_stopListener || m_stopping)
+                break;
+            // Out of descriptors or a transient error: do not spin on it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        accepted.SetTimeout(m_config.receiveTimeout);
+        auto socket = std::make_shared<CSocket>(std::move(accepted));
+        // Each connection runs its password exchange on its own worker, so that a peer that
+        // never answers cannot keep the next device waiting; a flood of such peers is capped.
+        if (m_pendingAdmissions.load() >= m_config.maxPendingAdmissions) {
+            socket->Shutdown();
+            continue;
+        }
+        {
+            std::lock_guard lock(m_pendingLock);
+            m_pendingSockets.insert(socket);
+        }
+        ++m_pendingAdmissions;
+        const bool started =
+            m_workers.Start([this, socket, address, port] { AdmitDevice(socket, address, port); });
+        if (!started) {
+            --m_pendingAdmissions;
+            std::lock_guard lock(m_pendingLock);
+            m_pendingSockets.erase(socket);
+        }
+    }
+}
+
+void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QByteArray& address,
+                               quint16 port)
+{
+    const bool valid = CheckPassword(*socket) == 1;
+    {
+        std::lock_guard lock(m_pendingLock);
+        m_pendingSockets.erase(socket);
+    }
+    --m_pendingAdmissions;
+    if (!valid || m_stopping) {
+        socket->Shutdown();
+        return;
+    }
+
+    std::unique_lock admission(m_admissionLock);
+    bool known = false;
+    {
+        std::lock_guard lock(g_linkLock);
+        if (m_stopping) {
+            socket->Shutdown();
+            return;
+        }
+        if (CDeviceConnection* record = g_inboundConnections().FindByAddress(address)) {
+            known = true;
+            // A device that reconnects from a known address leaves its old socket behind.
+            if (record->socket && record->socket != socket)
+                record->socket->Shutdown();
+            record->socket = socket;
+            record->state = kConnectionReady;
+            g_inboundConnection = record;
+        }
+    }
+    if (!known) {
+        g_lossReported = false;
+        {
+            std::lock_guard command(m_commandLock);
+            RequestDeviceName(*socket);
+        }
+        {
+            std::lock_guard lock(g_linkLock);
+            if (m_stopping) {
+                socket->Shutdown();
+                return;
+            }
+            auto record = std::make_unique<CDeviceConnection>();
+            record->socket = socket;
+            record->address = address;
+            record->port = port;
+            g_inboundConnection = g_inboundConnections().Add(std::move(record));
+        }
+        ConnectBack(address);
+    }
+    {
+        std::lock_guard command(m_commandLock);
+        RequestDeviceFiles(*socket);
+    }
+    admission.unlock();
+    PumpQueue();
+}
+
+bool CSyncSession::ConnectBack(const QByteArray& address)
+{
+    // Only ever to the address of the device just admitted.
+    CSocket back =
+        CSocket::ConnectTo(address, m_config.devicePort, m_config.connectTimeout, {}, &m_stopping);
+    if (!back.IsValid())
+        return false;
+    back.SetTimeout(m_config.receiveTimeout);
+    auto socket = std::make_shared<CSocket>(std::move(back));
+    std::lock_guard lock(g_linkLock);
+    if (m_stopping) {
+        socket->Shutdown();
+        return false;
+    }
+    CDeviceConnection* record = g_outboundConnections().FindByAddress(address);
+    if (!record) {
+        auto created = std::make_unique<CDeviceConnection>();
+        created->address = address;
+        created->port = m_config.devicePort;
+        record = g_outboundConnections().Add(std::move(created));
+    } else if (record->socket) {
+        record->socket->Shutdown();
+    }
+    record->socket = socket;
+    record->state = kConnectionReady;
+    g_outboundConnection = record;
+    return true;
+}

@@ -1,0 +1,154 @@
+#include "SyncSession.h"
+
+#include "link/DesktopNotifier.h"
+#include "link/DeviceNotifier.h"
+#include "link/LinkState.h"
+#include "protocol/Codec.h"
+#include "protocol/CommandWords.h"
+#include "store/PasswordStore.h"
+#include "store/QueueRestore.h"
+
+CSyncSession::CSyncSession(const CLinkConfig& config, CPasswordStore& passwords,
+                           IDesktopNotifier* desktop)
+    : m_config(config), m_passwords(passwords), m_desktop(desktop), m_channel(desktop)
+{
+}
+
+CSyncSession::CSyncSession(const CLinkConfig& config, CPasswordStore& passwords,
+                           IDesktopNotifier* desktop, const QString& catalogPath)
+    : m_config(config), m_passwords(passwords), m_desktop(desktop), m_catalogue(catalogPath),
+      m_channel(desktop)
+{
+}
+
+CSyncSession::~CSyncSession()
+{
+    m_stopping = true;
+    g_stopListener = true;
+    // Wake every thread that may be blocked: the listener in accept, admissions in their
+    // password exchange, passes and requests on the two channels.
+    m_listenSocket.Shutdown();
+    {
+        std::lock_guard lock(m_pendingLock);
+        for (const auto& socket : m_pendingSockets)
+            socket->Shutdown();
+    }
+    EndConnections();
+    CloseAllConnections();
+    m_workers.Close();
+    m_registration.Release();
+}
+
+bool CSyncSession::StartLink()
+{
+    if (m_listenSocket.IsValid())
+        return true;
+    g_stopListener = false;
+    const auto advertise = [this](quint16 port) {
+        return m_registration.RegisterService(
+            port,
+            [this](const QString& text) {
+                if (m_desktop)
+                    m_desktop->OnRegistrationError(text);
+            },
+            m_config.registrationReplyTimeout);
+    };
+    // With a known port the advertisement comes first, so that nothing ever listens when
+    // nobody can find us; a port picked by the system is only known once bound.
+    const bool portKnown = m_config.listenPort != 0;
+    if (m_config.advertise && portKnown && !advertise(m_config.listenPort))
+        return false;
+    m_listenSocket = CSocket::ListenOn(m_config.listenAddress, m_config.listenPort);
+    if (!m_listenSocket.IsValid()) {
+        m_registration.Release();
+        return false;
+    }
+    m_listenPort = m_listenSocket.LocalPort();
+    if (m_config.advertise && !portKnown && !advertise(m_listenPort.load())) {
+        m_listenSocket = CSocket();
+        m_listenPort = 0;
+        return false;
+    }
+    return m_workers.Start([this] { ListenerThread(); });
+}
+
+void CSyncSession::RestoreQueue()
+{
+    ::RestoreQueue(m_catalogue, m_queue);
+}
+
+bool CSyncSession::SaveQueue()
+{
+    const QStringList entries = m_queue.Entries();
+    const bool saved = m_catalogue.SaveQueue(entries);
+    m_catalogue.DeleteMailFiles(entries);
+    return saved;
+}
+
+void CSyncSession::RemoveQueued(const QString& path)
+{
+    if (m_queue.Remove(path))
+        m_channel.CancelEntry(path);
+}
+
+bool CSyncSession::SendWord(const CSocket& socket, QByteArrayView word)
+{
+    return socket.Send(word) == word.size();
+}
+
+bool CSyncSession::RecvAck(const CSocket& socket)
+{
+    char ack[Wire::kAckSize];
+    return socket.ReceiveExactly(ack, Wire::kAckSize) == Wire::kAckSize;
+}
+
+qint64 CSyncSession::RecvReply(const CSocket& socket, QByteArray& reply, qsizetype max)
+{
+    reply.resize(max);
+    const qint64 n = socket.Receive(reply.data(), max);
+    reply.resize(n > 0 ? qsizetype(n) : 0);
+    return n;
+}
+
+bool CSyncSession::SendAndAck(const CSocket& socket, QByteArrayView word)
+{
+    return SendWord(socket, word) && RecvAck(socket);
+}
+
+int CSyncSession::CheckPassword(const CSocket& socket)
+{
+    if (!SendAndAck(socket, Wire::kUserPassword))
+        return 0;
+    // Read afresh for every exchange, so that a new password applies at the next transfer.
+    const QString password = m_passwords.GetActivePassword();
+    const QByteArray word =
+        password.isEmpty() ? Wire::kNoPassword.toByteArray() : Codec::ToAnsi(password);
+    if (!SendWord(socket, word))
+        return 0;
+    QByteArray verdict;
+    RecvReply(socket, verdict, Wire::kVerdictSize);
+    if (verdict == Wire::kValid)
+        return 1;
+    if (verdict == Wire::kInvalid) {
+        if (IDeviceNotifier* device = Device())
+            device->OnLinkError(IDeviceNotifier::kPasswordMismatch);
+    }
+    return 0;
+}
+
+void CSyncSession::ReportLoss()
+{
+    if (g_lossReported.exchange(true))
+        return;
+    if (IDeviceNotifier* device = Device())
+        device->OnLinkError(IDeviceNotifier::kConnectionLost);
+}
+
+void CSyncSession::ClearListing()
+{
+    m_catalogue.ClearCategories();
+    if (IDeviceNotifier* device = Device()) {
+        device->RefreshFileList();
+        device->SetHeaderText(QString());
+    }
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "link/LinkConfig.h"
+#include "link/ServiceRegistration.h"
+#include "link/Socket.h"
+#include "link/WorkerSet.h"
+#include "protocol/SyncChannel.h"
+#include "store/FileCatalogue.h"
+#include "store/TransferQueue.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+
+class CPasswordStore;
+class IDesktopNotifier;
+class IDeviceNotifier;
+
+enum RequestKind
+{
+    kRequestDownload = 1,
+    kRequestContacts = 2,
+    kRequestDelete = 3
+};
+
+// The one transfer session: advertises the desktop, admits a device, keeps the command
+// channel and the back-channel, and runs every exchange with the device on its own workers.
+// Nothing here runs network I/O on the caller's thread except the blocking exchange
+// operations, which the session itself calls on its workers (tests may call them directly).
+class CSyncSession final
+{
+public:
+    CSyncSession(const CLinkConfig& config, CPasswordStore& passwords,
+                 IDesktopNotifier* desktop = nullptr);
+    // For tests and tools: the catalogue file at another path.
+    CSyncSession(const CLinkConfig& config, CPasswordStore& passwords, IDesktopNotifier* desktop,
+                 const QString& catalogPath);
+    // Stops the listener, says "EndConnection" on each open channel, closes every connection
+    // and joins every worker.
+    ~CSyncSession();
+    Q_DISABLE_COPY_MOVE(CSyncSession)
+
+    // Registers the service (when advertising) and, only if that was accepted, starts the
+    // listener. False when nothing listens.
+    bool StartLink();
+    quint16 ListeningPort() const { return m_listenPort.load(); }
+    // The device pane's notifier; notices for it are dropped until it is set.
+    void SetDeviceNotifier(IDeviceNotifier* device) { m_device.store(device); }
+
+    CFileCatalogue& Catalogue() { return m_catalogue; }
+    CTransferQueue& Queue() { return m_queue; }
+    CSyncChannel& Channel() { return m_channel; }
+
+    // The desktop pane's side.
+    // Loads the saved queue (entries that no longer exist are dropped).
+    void RestoreQueue();
+    // Saves the queue and deletes the composed messages that are no longer queued.
+    bool SaveQueue();
+    // Sends the queue on a worker (a pass already running takes the new entries along).
+    void StartTransfer();
+    // The user's removal: off the queue, and stopped if it is being sent.
+    void RemoveQueued(const QString& path);
+
+    // The device pane's side. One request at a time: false when one is running.
+    bool StartRequest(RequestKind kind, const QString& first, const QString& second = {});
+    bool IsRequestRunning() const { return m_requestRunning.load(); }
+    // Refreshes the listing over the back-channel on a worker (skipped while one runs).
+    void StartRefresh();
+
+    // The exchanges; each runs on the caller's thread and blocks on the socket.
+    int CheckPassword(const CSocket& socket);
+    void RequestDeviceName(const CSocket& socket);
+    bool RequestDeviceFiles(const CSocket& socket);
+    int SendQueue(const CSocket& socket);
+    int SendEntry(const CSocket& socket, const QString& path);
+    int SendQueuedFile(const CSocket& socket, const QString& path);
+    int SendOneFile(const CSocket& socket, const QString& path, const QString& deviceName);
+    int SendFolder(const CSocket& socket, const QString& name, const QString& path);
+    int ReceiveFromDevice(const CSocket& socket, const QString& devicePath,
+                          const QString& destinationFolder);
+    int RequestDelete(const CSocket& socket, const QString& devicePath);
+    int RequestContacts(const CSocket& socket, const QString& filePath);
+
+    // The link's threads.
+    void PumpQueue();
+    int RunRequest(RequestKind kind, const QString& first, const QString& second);
+    void RefreshDeviceFiles();
+
+private:
+    void ListenerThread();
+    void AdmitDevice(const std::shared_ptr<CSocket>& socket, const QByteArray& address,
+                     quint16 port);
+    bool ConnectBack(const QByteArray& address);
+    int SendFolderContents(const CSocket& socket, const QString& path, const QString& deviceFolder);
+    bool ReceiveItem(const CSocket& socket, const QString& destinationFolder,
+                     const QString& relativePath, QStringList& refused);
+    // Shows the connection-lost notice once per admitted device.
+    void ReportLoss();
+    void ClearListing();
+
+    // The wire primitives: every message is one send; an acknowledgement is the two bytes
+    // "OK"; any other message is what one bounded receive of at most max bytes brings.
+    static bool SendWord(const CSocket& socket, QByteArrayView word);
+    static bool RecvAck(const CSocket& socket);
+    static qint64 RecvReply(const CSocket& socket, QByteArray& reply, qsizetype max);
+    static bool SendAndAck(const CSocket& socket, QByteArrayView word);
+
+    IDeviceNotifier* Device() const { return m_device.load(); }
+
+    const CLinkConfig m_config;
+    CPasswordStore& m_passwords;
+    std::atomic<IDeviceNotifier*> m_device{nullptr};
+    IDesktopNotifier* const m_desktop;
+    CFileCatalogue m_catalogue;
+    CTransferQueue m_queue;
+    CSyncChannel m_channel;
+    CServiceRegistration m_registration;
+
+    CSocket m_listenSocket;
+    std::atomic<quint16> m_listenPort{0};
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_pendingAdmissions{0};
+    std::mutex m_pendingLock; // guards m_pendingSockets
+    std::set<std::shared_ptr<CSocket>> m_pendingSockets;
+
+    std::mutex m_admissionLock;   // one admission at a time past the password
+    std::mutex m_commandLock;     // one exchange at a time on the command channel
+    std::mutex m_backChannelLock; // one exchange at a time on the back-channel
+    std::atomic<bool> m_requestRunning{false};
+    std::atomic<bool> m_refreshRunning{false};
+    std::atomic<bool> m_listingCleared{false};
+
+    CWorkerSet m_workers; // last member: joined before anything above goes
+};

@@ -1,0 +1,86 @@
+// The device's name, its listing and deletions.
+#include "link/DeviceNotifier.h"
+#include "link/LinkState.h"
+#include "protocol/Codec.h"
+#include "protocol/CommandWords.h"
+#include "protocol/FileCategory.h"
+#include "protocol/SyncSession.h"
+
+namespace {
+
+// A listing this long is not a listing: the device is flooding us.
+constexpr int kMaxListingMessages = 1'000'000;
+
+} // namespace
+
+void CSyncSession::RequestDeviceName(const CSocket& socket)
+{
+    QByteArray name;
+    if (SendWord(socket, Wire::kSendDeviceName) && RecvAck(socket))
+        RecvReply(socket, name, Wire::kDeviceNameSize);
+    if (IDeviceNotifier* device = Device()) {
+        device->SetHeaderText(QStringLiteral("Connected to \"") + Codec::FromWireName(name) + u'"');
+    }
+}
+
+bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
+{
+    bool ok = SendWord(socket, Wire::kSendDeviceFiles) && RecvAck(socket);
+    QStringList entries;
+    QByteArray message;
+    for (int count = 0; ok; ++count) {
+        if (count >= kMaxListingMessages ||
+            RecvReply(socket, message, Wire::kListingEntrySize) <= 0) {
+            ok = false;
+            break;
+        }
+        if (message.contains('/')) {
+            entries.append(Codec::FromAnsi(message));
+            ok = SendWord(socket, Wire::kOk);
+        } else if (message == Wire::kEndDeviceFiles) {
+            // The listing is whole even if this last "OK" does not go out.
+            SendWord(socket, Wire::kOk);
+            break;
+        }
+        // Anything else is not answered: the next message is read.
+    }
+    if (!ok) {
+        CloseConnections();
+        ClearListing();
+        return false;
+    }
+    m_catalogue.FillFromDeviceList(entries);
+    if (IDeviceNotifier* device = Device())
+        device->RefreshFileList();
+    return true;
+}
+
+int CSyncSession::RequestDelete(const CSocket& socket, const QString& devicePath)
+{
+    if (CheckPassword(socket) != 1)
+        return 0;
+    QByteArray verdict;
+    const bool ok = SendAndAck(socket, Wire::kFileDelete) &&
+                    SendWord(socket, Codec::ToWireName(devicePath, Wire::kMaxNameBytes)) &&
+                    RecvReply(socket, verdict, Wire::kDownloadMessageSize) > 0;
+    if (!ok) {
+        CloseConnections();
+        return 0;
+    }
+    if (verdict != Wire::kOk)
+        return 1;
+    // The deletion is matched against what was asked, not a row that may have moved since.
+    const qsizetype slash = devicePath.indexOf(u'/');
+    const QString word = devicePath.left(slash);
+    const QString name = slash < 0 ? QString() : devicePath.mid(slash + 1);
+    for (int category = 0; category < FileCategory::kCount; ++category) {
+        if (FileCategory::CategoryWord(category) != word)
+            continue;
+        m_catalogue.RemoveEntry(category, name);
+        if (IDeviceNotifier* device = Device()) {
+            device->RemoveDeletedItem(category, name);
+            device->RefreshCategories();
+        }
+    }
+    return 1;
+}

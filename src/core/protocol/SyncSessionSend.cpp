@@ -1,0 +1,132 @@
+// A queue pass: every queued file and folder tree to the device, the listing after each.
+#include "link/DeviceNotifier.h"
+#include "protocol/Codec.h"
+#include "protocol/CommandWords.h"
+#include "protocol/FileCategory.h"
+#include "protocol/SyncSession.h"
+#include "store/FolderSize.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+int CSyncSession::SendQueue(const CSocket& socket)
+{
+    // Each pass works on its own copy: entries added meanwhile wait for the next pass.
+    const QStringList entries = m_queue.Entries();
+    for (const QString& path : entries) {
+        // Removed by the user since the copy was taken: not sent.
+        if (!m_queue.Contains(path))
+            continue;
+        // Gone from the disk: nothing to send, and nothing will ever be.
+        if (!QFileInfo::exists(path)) {
+            m_queue.Remove(path);
+            continue;
+        }
+        if (CheckPassword(socket) != 1)
+            return 0;
+        m_channel.BeginEntry(path);
+        const int result = SendEntry(socket, path);
+        m_channel.EndEntry();
+        if (result == 0)
+            return 0;
+        if (result == 1) {
+            RequestDeviceFiles(socket);
+            if (IDeviceNotifier* device = Device())
+                device->RefreshCategories();
+            // Matched by path: exactly the entry the device received leaves the queue.
+            m_queue.Remove(path);
+        }
+        // Cancelled (the user's removal already took it off) or refused (it could not be
+        // read: it stays queued for the user to see): go on with the next entry.
+    }
+    SendAndAck(socket, Wire::kEndFiles);
+    return 1;
+}
+
+int CSyncSession::SendEntry(const CSocket& socket, const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return SendFolder(socket, info.fileName(), info.absoluteFilePath());
+    return SendQueuedFile(socket, path);
+}
+
+int CSyncSession::SendQueuedFile(const CSocket& socket, const QString& path)
+{
+    m_channel.SetChunkCount(CSyncChannel::ChunkCount(path));
+    const QString name = QFileInfo(path).fileName();
+    const int result = SendOneFile(socket, path, CategoryPrefix(name) + name);
+    m_channel.ResetProgress();
+    return result;
+}
+
+int CSyncSession::SendOneFile(const CSocket& socket, const QString& path, const QString& deviceName)
+{
+    int result = 0;
+    if (SendAndAck(socket, Wire::kFileSend)) {
+        switch (m_channel.SendFile(socket, path, deviceName)) {
+        case CSyncChannel::kSent:
+            return 1;
+        case CSyncChannel::kCancelled:
+            return 2;
+        case CSyncChannel::kRefused:
+            return 3;
+        case CSyncChannel::kFailed:
+            break;
+        }
+    }
+    ReportLoss();
+    RequestDeviceFiles(socket);
+    return result;
+}
+
+int CSyncSession::SendFolder(const CSocket& socket, const QString& name, const QString& path)
+{
+    if (!SendAndAck(socket, Wire::kDirectorySend)) {
+        ReportLoss();
+        RequestDeviceFiles(socket);
+        return 0;
+    }
+    // Progress runs once from 0 to 300 over the whole tree.
+    m_channel.SetChunkCount(double(FolderSize(path)) / double(Wire::kChunkSize));
+    int result = SendFolderContents(socket, path, CategoryFolder(FileCategory::kFolders) + name);
+    if (!SendAndAck(socket, Wire::kEndDirectory) && result != 0) {
+        ReportLoss();
+        RequestDeviceFiles(socket);
+        result = 0;
+    }
+    m_channel.ResetProgress();
+    return result;
+}
+
+// Every folder of the tree gets its own "DirectoryName" when it is entered; every file's
+// device name carries its full folder path, so nothing marks the way back up.
+int CSyncSession::SendFolderContents(const CSocket& socket, const QString& path,
+                                     const QString& deviceFolder)
+{
+    if (!SendAndAck(socket, Wire::kDirectoryName) ||
+        !SendAndAck(socket, Codec::ToWireName(deviceFolder, Wire::kMaxNameBytes))) {
+        ReportLoss();
+        RequestDeviceFiles(socket);
+        return 0;
+    }
+    const QFileInfoList entries = QDir(path).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        const QString device = deviceFolder + u'/' + entry.fileName();
+        int result;
+        if (entry.isDir()) {
+            // A link to a folder could lead back up the tree for ever.
+            if (entry.isSymLink())
+                continue;
+            result = SendFolderContents(socket, entry.absoluteFilePath(), device);
+        } else {
+            result = SendOneFile(socket, entry.absoluteFilePath(), device);
+            if (result == 3)
+                continue; // unreadable: announced as such, the rest of the tree goes on
+        }
+        if (result != 1)
+            return result;
+    }
+    return 1;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "link/DesktopNotifier.h"
+#include "link/DeviceNotifier.h"
+
+#include <QStringList>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+// Records what the link tells the panes, as lines such as "header Connected to "X"",
+// "linkError 0", "progress 0.245", "requestDone". Safe to call from any thread.
+class CNoticeRecorder final : public IDesktopNotifier, public IDeviceNotifier
+{
+public:
+    void OnTransferProgress(double step) override;
+    void OnRegistrationError(const QString& text) override;
+    void SetHeaderText(const QString& text) override;
+    void RefreshFileList() override;
+    void RefreshCategories() override;
+    void RemoveDeletedItem(int category, const QString& name) override;
+    void OnLinkError(LinkError error) override;
+    void ExploreFolder(const QString& folder) override;
+    void OnItemsRefused(const QStringList& items) override;
+    void OnRequestDone() override;
+
+    QStringList Lines() const;
+    // Lines that start with prefix.
+    QStringList Lines(const QString& prefix) const;
+    int Count(const QString& line) const;
+    // Waits until a line equal to line has been recorded at least times times.
+    bool WaitFor(const QString& line, int times = 1,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    QString Header() const;
+    void Clear();
+
+private:
+    void Record(const QString& line);
+
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    QStringList m_lines;
+    QString m_header;
+};
