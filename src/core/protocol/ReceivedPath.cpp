@@ -1,17 +1,23 @@
 #include "ReceivedPath.h"
 
+#include <QFile>
+
 namespace {
 
 bool IsSafeComponent(const QString& component)
 {
     if (component.isEmpty() || component == u"." || component == u"..")
         return false;
-    if (component.toUtf8().size() > 255)
+    // Measured as the file system will get it: an unpaired surrogate takes one byte in UTF-8
+    // text but three in a file name.
+    if (QFile::encodeName(component).size() > 255)
         return false;
     for (const QChar c : component) {
         // A backslash is a separator on other systems: a name that is harmless here must not
-        // turn into a path when the folder is copied there.
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'\\')
+        // turn into a path when the folder is copied there. Control characters include the C1
+        // range (U+0080 to U+009F): the code page turns five undefined bytes into them, and
+        // some (next line, terminal commands) break lines or drive a terminal.
+        if (c.category() == QChar::Other_Control || c == u'\\')
             return false;
     }
     // Nor may a name read as a drive ("C:x").

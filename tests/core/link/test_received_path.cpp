@@ -42,7 +42,18 @@ void TestReceivedPath::check_data()
     refused("trailing slash", QStringLiteral("a/"));
     refused("nul", QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
     refused("control", QStringLiteral("a\nb"));
+    refused("delete", QStringLiteral("a") + QChar(0x7f));
+    // Found by fuzzing: the C1 controls passed, among them what the undefined code-page
+    // bytes become (0x81 reads as U+0081) and the next-line character U+0085.
+    refused("c1 control from the code page", QStringLiteral("Folders/a") + QChar(0x81));
+    refused("next line", QStringLiteral("a") + QChar(0x85) + QStringLiteral("b"));
+    ok("code-page letters", "Music/Caf\u00e9 \u20ac.mp3",
+       {QStringLiteral("Music"), QString::fromUtf8("Caf\u00e9 \u20ac.mp3")});
     refused("long component", QString(300, u'x'));
+    QTest::newRow("longest component") << QString(255, u'x') << QStringList{QString(255, u'x')};
+    // Found by fuzzing: the length was measured as UTF-8 text, where an unpaired surrogate
+    // is one byte, but the file name holds three for it.
+    refused("long once encoded", QString(100, QChar(0xdada)));
     refused("too deep", QStringList(200, QStringLiteral("d")).join(u'/'));
 }
 
