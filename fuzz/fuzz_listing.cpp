@@ -1,0 +1,85 @@
+// Listing entries as the device sends them ("Documents/a.pdf", one per message), turned into
+// text and sorted into the catalogue's seven categories. The input is split into entries at
+// each "\n"; each entry is cut to what one listing receive can bring.
+#include "FuzzCheck.h"
+#include "protocol/Codec.h"
+#include "protocol/CommandWords.h"
+#include "protocol/FileCategory.h"
+#include "store/FileCatalogue.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// The five bytes that the code page leaves undefined come back as "?" when written out again.
+bool IsUndefinedInCodePage(char byte)
+{
+    const uchar b = uchar(byte);
+    return b == 0x81 || b == 0x8d || b == 0x8f || b == 0x90 || b == 0x9d;
+}
+
+void CheckConversion(const QByteArray& entry, const QString& text)
+{
+    CheckInvariant(text.size() == entry.size(), "each byte of an entry becomes one character");
+    const QByteArray back = Codec::ToAnsi(text);
+    CheckInvariant(back.size() == entry.size(), "an entry converts back to as many bytes");
+    for (qsizetype i = 0; i < entry.size(); ++i) {
+        CheckInvariant(back.at(i) == entry.at(i) ||
+                           (IsUndefinedInCodePage(entry.at(i)) && back.at(i) == '?'),
+                       "an entry converts back to its own bytes");
+    }
+}
+
+CFileCatalogue& Catalogue()
+{
+    static QTemporaryDir folder;
+    static CFileCatalogue catalogue(folder.filePath(QStringLiteral("SKData.xml")));
+    return catalogue;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    QStringList entries;
+    std::array<QStringList, FileCategory::kCount> expected;
+    for (const QByteArray& message : input.split('\n')) {
+        const QByteArray entry = message.left(Wire::kListingEntrySize);
+        const QString text = Codec::FromAnsi(entry);
+        CheckConversion(entry, text);
+        entries.append(text);
+        // What the entry should give: its first non-empty "/"-separated part names the
+        // category, the part after it (or nothing) is the item's name.
+        const QStringList parts = text.split(u'/', Qt::SkipEmptyParts);
+        for (int category = 0; !parts.isEmpty() && category < FileCategory::kCount; ++category) {
+            if (parts.first() == FileCategory::CategoryWord(category)) {
+                expected[category].append(parts.value(1));
+                break;
+            }
+        }
+    }
+
+    CFileCatalogue& catalogue = Catalogue();
+    catalogue.FillFromDeviceList(entries);
+    qsizetype stored = 0;
+    for (int category = 0; category < FileCategory::kCount; ++category) {
+        QStringList names;
+        catalogue.GetCategoryEntries(names, category);
+        CheckInvariant(catalogue.CountInCategory(category) == names.size(),
+                       "a category's count is the number of its entries");
+        CheckInvariant(names == expected[category], "entries land in their category, in order");
+        for (const QString& name : std::as_const(names))
+            CheckInvariant(!name.contains(u'/'), "no stored name holds a \"/\"");
+        stored += names.size();
+    }
+    CheckInvariant(stored <= entries.size(), "no entry is stored twice");
+    CheckInvariant(catalogue.CountInCategory(FileCategory::kCount) == FileCategory::kCount &&
+                       catalogue.CountInCategory(-1) == FileCategory::kCount,
+                   "an index out of range counts as the number of categories");
+    return 0;
+}
