@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 // The desktop's receive timeout is short so that a stalled conversation ends quickly; the
 // peer gives the desktop less than that to speak before it takes its next turn anyway.
 constexpr auto kDesktopTimeout = 50ms;
-constexpr auto kTurnWait = 10ms;
+constexpr auto kTurnWait = 5ms;
 constexpr auto kConversationBudget = 3000ms;
 // Past this many turns a conversation only repeats itself more slowly.
 constexpr qsizetype kMaxTurns = 400;
