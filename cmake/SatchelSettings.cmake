@@ -17,4 +17,9 @@ if(SATCHEL_SANITIZE)
     list(JOIN SATCHEL_SANITIZE "," _satchel_san)
     target_compile_options(satchel_settings INTERFACE -fsanitize=${_satchel_san} -fno-omit-frame-pointer)
     target_link_options(satchel_settings INTERFACE -fsanitize=${_satchel_san})
+    # Undefined behaviour stops the program, so that a report fails its test even where
+    # nobody reads the output.
+    if("undefined" IN_LIST SATCHEL_SANITIZE)
+        target_compile_options(satchel_settings INTERFACE -fno-sanitize-recover=undefined)
+    endif()
 endif()
