@@ -12,9 +12,14 @@ _harborlink._tcp, or --host), connects to it, listens for the desktop's connecti
 answers every command on both connections from a folder of its own (--store), which holds one
 sub-folder per category: Documents, Video, Music, Images, Email, Others, Folders.
 
-Events on stdout, one line each: listening <port>, connected <addr>:<port>, admitted,
-accepted <addr>:<port> (the desktop's connection back), received <device path>,
-deleted <device path>, refused <device path>, closed cmd, closed back.
+Names on the wire are 8-bit; each byte is one character (Latin-1) of a name in the store.
+A received file lands at <store>/<its device name> once its last chunk arrived; names that
+would leave their category folder are read and dropped.
+
+Events on stdout, one line each (device paths escaped as in the trace): listening <port>,
+connected <addr>:<port>, admitted, accepted <addr>:<port> (the desktop's connection back),
+received, cancelled, refused, sent or deleted <device path>, closed cmd, closed back.
+Problems go to stderr.
 
 Trace (--trace FILE), one line per message: <channel> <dir> <bytes>, channel cmd or back,
 dir > (desktop to device) or < (device to desktop), bytes with printable ASCII as it is, \\ for
@@ -33,12 +38,16 @@ Script files (--listing, --download-script), one step a line:
   # comment     (empty lines are skipped too)
 A --listing file replaces the store's entries; each line that holds a "/" waits for the
 desktop's "OK" by itself (the desktop answers no other line), and "EndDeviceFiles" follows the
-file's last step. A --download-script runs after the device path of a "FileReceive" was read
+file's last step unless the script closed or stalled the connection. A --download-script runs after the device path of a "FileReceive" was read
 and answered "OK", in place of the real reply.
 
 Misbehaviour applies to the first connection of the channels chosen by --on-channel only, so
 that with --retry the next connection behaves. Messages are counted as the device receives
 them, acknowledgements, continue flags and chunks included.
+
+Between two commands the device waits --idle-timeout-ms (by default as long as --timeout-ms)
+and then closes the channel; a device that should stay connected while the desktop is idle,
+as in a demonstration, wants --idle-timeout-ms 0.
 
 Exit status: 0 after a clean end, 1 for a bad command line or a port that cannot be opened,
 2 when the desktop could not be found or reached.)";
