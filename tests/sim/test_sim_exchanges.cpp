@@ -363,6 +363,7 @@ void TestSimExchanges::request_data()
 
     CConversation withContacts{Say("SendContacts"), Hear("OK")};
     withContacts << ReceiveBody(contacts);
+    // "@" stands for the address-book file that the test writes beside the store.
     QTest::newRow("contacts") << QStringList{QStringLiteral("--contacts"), QStringLiteral("@")}
                               << QByteArray() << withContacts << none << none;
     QTest::newRow("no contacts") << none << QByteArray()

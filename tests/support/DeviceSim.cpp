@@ -55,6 +55,10 @@ CDeviceSim::CDeviceSim(const QStringList& arguments, int startTimeoutMs)
         m_tracePath = m_dir.filePath(QStringLiteral("trace.txt"));
         all << QStringLiteral("--trace") << m_tracePath;
     }
+    // Output goes to files rather than pipes: a test that waits elsewhere for a long time,
+    // without an event loop, can never make the simulator block on a full pipe.
+    m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("stdout.txt")));
+    m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("stderr.txt")));
     m_process.setProgram(Program());
     m_process.setArguments(all);
     m_process.start();
@@ -83,7 +87,12 @@ quint16 CDeviceSim::FreePort()
 
 void CDeviceSim::ReadOutput()
 {
-    m_partial += m_process.readAllStandardOutput();
+    QFile file(m_dir.filePath(QStringLiteral("stdout.txt")));
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(m_outputRead))
+        return;
+    const QByteArray more = file.readAll();
+    m_outputRead += more.size();
+    m_partial += more;
     qsizetype end;
     while ((end = m_partial.indexOf('\n')) >= 0) {
         m_lines.append(QString::fromUtf8(m_partial.left(end)));
@@ -92,22 +101,29 @@ void CDeviceSim::ReadOutput()
     }
 }
 
+QString CDeviceSim::TakeLine(const QString& prefix)
+{
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (!m_taken[i] && m_lines[i].startsWith(prefix)) {
+            m_taken[i] = true;
+            return m_lines[i];
+        }
+    }
+    return {};
+}
+
 QString CDeviceSim::WaitForLine(const QString& prefix, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
+        // Looked at before reading, so that nothing written before the end is missed.
+        const bool ended = m_process.state() == QProcess::NotRunning;
         ReadOutput();
-        for (qsizetype i = 0; i < m_lines.size(); ++i) {
-            if (!m_taken[i] && m_lines[i].startsWith(prefix)) {
-                m_taken[i] = true;
-                return m_lines[i];
-            }
-        }
-        if (deadline.hasExpired())
-            return {};
-        if (m_process.state() == QProcess::NotRunning && m_process.bytesAvailable() == 0)
-            return {};
-        m_process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 100)));
+        const QString line = TakeLine(prefix);
+        if (!line.isNull() || ended || deadline.hasExpired())
+            return line;
+        // Doubles as a short sleep that ends early when the process does.
+        m_process.waitForFinished(int(qMin<qint64>(deadline.remainingTime(), 20)));
     }
 }
 
@@ -119,7 +135,8 @@ QStringList CDeviceSim::Lines()
 
 QString CDeviceSim::ErrorOutput()
 {
-    return QString::fromUtf8(m_process.readAllStandardError());
+    QFile file(m_dir.filePath(QStringLiteral("stderr.txt")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 QStringList CDeviceSim::TraceLines(const QByteArray& channel) const

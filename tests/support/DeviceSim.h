@@ -40,6 +40,7 @@ public:
     QString WaitForLine(const QString& prefix, int timeoutMs = 10000);
     // Every stdout line so far.
     QStringList Lines();
+    // Everything the simulator wrote on stderr so far.
     QString ErrorOutput();
 
     QString TracePath() const { return m_tracePath; }
@@ -67,11 +68,13 @@ public:
 
 private:
     void ReadOutput();
+    QString TakeLine(const QString& prefix);
     int ExitCode() const;
 
     QProcess m_process;
     QTemporaryDir m_dir;
     QString m_tracePath;
+    qint64 m_outputRead = 0;
     QByteArray m_partial;
     QStringList m_lines;
     QList<bool> m_taken;
