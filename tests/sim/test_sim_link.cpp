@@ -72,12 +72,14 @@ class TestSimLink final : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    // First, before any child process: under the thread sanitizer, Qt's way of starting a child
+    // marks this process as forked, and the DNS-SD library's thread would then end it.
+    void findsDesktopThroughDnsSd();
     void channelsAndEnd();
     void misbehaviour_data();
     void misbehaviour();
     void drip();
     void retryAndStop();
-    void findsDesktopThroughDnsSd();
     void browseGivesUp();
     void badCommandLine_data();
     void badCommandLine();

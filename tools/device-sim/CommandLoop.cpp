@@ -142,9 +142,11 @@ bool CCommandLoop::ReceiveFile()
     const auto outcome = CBodyStream::Receive(m_channel, *size, file.get());
     if (outcome == CBodyStream::Outcome::Failed)
         return false;
+    // The file is kept or dropped before the last "OK", so that whoever drives the desktop
+    // finds the store settled once the desktop has seen the end of the file.
     if (outcome == CBodyStream::Outcome::Cancelled) {
         PrintEvent("cancelled " + shownName);
-    } else if (file && file->size() == *size && m_store.CommitFile(*file, *name)) {
+    } else if (file && file->flush() && file->size() == *size && m_store.CommitFile(*file, *name)) {
         PrintEvent("received " + shownName);
     } else {
         PrintEvent("refused " + shownName);

@@ -8,6 +8,15 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#if defined(__SANITIZE_THREAD__)
+// The DNS-SD compatibility library takes two of its own D-Bus locks in both orders on the one
+// thread that browses; the thread sanitizer reports that as a possible deadlock of ours.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "deadlock:libdbus-1.so\n";
+}
+#endif
+
 int main(int argc, char* argv[])
 {
     // The DNS-SD compatibility library warns on stderr at every first use otherwise.
