@@ -1,4 +1,5 @@
 #include "DeviceSim.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -7,24 +8,6 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 // The real program on its real ports, found by the simulated device through DNS-SD: the queue
 // saved at the last exit reaches the device, and a normal exit leaves nothing queued.
@@ -46,7 +29,7 @@ void TestProgram::storedQueueReachesTheDevice()
         {QStringLiteral("photo.JPG"), QByteArray(9000, 'p')},
         {QStringLiteral("trip/day.txt"), QByteArray("day one")}};
     for (auto it = queued.begin(); it != queued.end(); ++it)
-        WriteFile(files.filePath(it.key()), it.value());
+        TestFiles::Write(files.filePath(it.key()), it.value());
     QDomDocument doc;
     QDomElement root = doc.createElement(QStringLiteral("XML"));
     doc.appendChild(root);
@@ -56,7 +39,7 @@ void TestProgram::storedQueueReachesTheDevice()
         name.appendChild(doc.createTextNode(files.filePath(entry)));
         root.appendChild(name);
     }
-    WriteFile(data + QStringLiteral("/SKData.xml"), doc.toByteArray());
+    TestFiles::Write(data + QStringLiteral("/SKData.xml"), doc.toByteArray());
 
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -79,10 +62,11 @@ void TestProgram::storedQueueReachesTheDevice()
                  qPrintable(device.ErrorOutput()));
     QTRY_VERIFY_WITH_TIMEOUT(device.TraceLines("cmd").contains(QStringLiteral("> EndFiles")),
                              10000);
-    QCOMPARE(ReadFile(store.filePath(QStringLiteral("Documents/notes & more.txt"))),
+    QCOMPARE(TestFiles::Read(store.filePath(QStringLiteral("Documents/notes & more.txt"))),
              QByteArray("notes"));
-    QCOMPARE(ReadFile(store.filePath(QStringLiteral("Images/photo.JPG"))), QByteArray(9000, 'p'));
-    QCOMPARE(ReadFile(store.filePath(QStringLiteral("Folders/trip/day.txt"))),
+    QCOMPARE(TestFiles::Read(store.filePath(QStringLiteral("Images/photo.JPG"))),
+             QByteArray(9000, 'p'));
+    QCOMPARE(TestFiles::Read(store.filePath(QStringLiteral("Folders/trip/day.txt"))),
              QByteArray("day one"));
 
     program.terminate();
@@ -90,7 +74,7 @@ void TestProgram::storedQueueReachesTheDevice()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QDomDocument saved;
-    QVERIFY(saved.setContent(ReadFile(data + QStringLiteral("/SKData.xml"))));
+    QVERIFY(saved.setContent(TestFiles::Read(data + QStringLiteral("/SKData.xml"))));
     QCOMPARE(saved.documentElement().tagName(), QStringLiteral("XML"));
     QVERIFY(!saved.documentElement().hasChildNodes());
     QTRY_VERIFY_WITH_TIMEOUT(device.TraceLines("cmd").contains(QStringLiteral("> EndConnection")),

@@ -1,4 +1,5 @@
 #include "LinkFixture.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,29 +7,6 @@
 #include <QTest>
 
 namespace {
-
-QString WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-    return path;
-}
-
-QByteArray Pattern(qsizetype n)
-{
-    QByteArray bytes(n, Qt::Uninitialized);
-    for (qsizetype i = 0; i < n; ++i)
-        bytes[i] = char((i * 7 + i / 4096) % 256);
-    return bytes;
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // The desktop's messages of a trace from the first line equal to from up to the first line
 // equal to to (both included).
@@ -69,9 +47,10 @@ void TestQueuePass::workedExchange()
 {
     CLinkFixture link;
     QTemporaryDir store;
-    WriteFile(store.filePath(QStringLiteral("Music/tune.mp3")), "la");
-    const QByteArray body = Pattern(5000);
-    const QString report = WriteFile(m_files.filePath(QStringLiteral("w/report.docx")), body);
+    TestFiles::Write(store.filePath(QStringLiteral("Music/tune.mp3")), "la");
+    const QByteArray body = TestFiles::Pattern(5000);
+    const QString report =
+        TestFiles::Write(m_files.filePath(QStringLiteral("w/report.docx")), body);
     QVERIFY(link.Session().Queue().Add(report));
 
     auto device = link.StartDevice({QStringLiteral("--store"), store.path()});
@@ -105,7 +84,7 @@ void TestQueuePass::workedExchange()
                                   QStringLiteral("> EndFiles"),
                                   QStringLiteral("< OK")};
     QCOMPARE(trace.mid(pass), expected);
-    QCOMPARE(ReadFile(store.filePath(QStringLiteral("Documents/report.docx"))), body);
+    QCOMPARE(TestFiles::Read(store.filePath(QStringLiteral("Documents/report.docx"))), body);
 
     // Two increments of 300 / (5000 / 4096), then the reset.
     const QString step =
@@ -123,8 +102,8 @@ void TestQueuePass::folderTrees()
     CLinkFixture link;
     QTemporaryDir store;
     const QString a = m_files.filePath(QStringLiteral("trees/A"));
-    WriteFile(a + QStringLiteral("/x"), "xxx");
-    WriteFile(a + QStringLiteral("/B/y"), "yy");
+    TestFiles::Write(a + QStringLiteral("/x"), "xxx");
+    TestFiles::Write(a + QStringLiteral("/B/y"), "yy");
     const QString empty = m_files.filePath(QStringLiteral("trees/E"));
     QDir().mkpath(empty);
     QVERIFY(link.Session().Queue().Add(a));
@@ -146,7 +125,7 @@ void TestQueuePass::folderTrees()
                    QStringLiteral("> EndDirectory")),
              (QStringList{QStringLiteral("> DirectorySend"), QStringLiteral("> DirectoryName"),
                           QStringLiteral("> Folders/E"), QStringLiteral("> EndDirectory")}));
-    QCOMPARE(ReadFile(store.filePath(QStringLiteral("Folders/A/B/y"))), QByteArray("yy"));
+    QCOMPARE(TestFiles::Read(store.filePath(QStringLiteral("Folders/A/B/y"))), QByteArray("yy"));
     QTRY_COMPARE(link.Session().Queue().Count(), 0);
 }
 
@@ -155,8 +134,9 @@ void TestQueuePass::cancelInsideSubFolder()
     CLinkFixture link;
     QTemporaryDir store;
     const QString c = m_files.filePath(QStringLiteral("cancel/C"));
-    WriteFile(c + QStringLiteral("/D/big.bin"), Pattern(5 * 4096));
-    const QString next = WriteFile(m_files.filePath(QStringLiteral("cancel/next.txt")), "after");
+    TestFiles::Write(c + QStringLiteral("/D/big.bin"), TestFiles::Pattern(5 * 4096));
+    const QString next =
+        TestFiles::Write(m_files.filePath(QStringLiteral("cancel/next.txt")), "after");
     QVERIFY(link.Session().Queue().Add(c));
     QVERIFY(link.Session().Queue().Add(next));
     // The user removes the folder as soon as its first chunk went out.
@@ -176,17 +156,19 @@ void TestQueuePass::cancelInsideSubFolder()
     QCOMPARE(sent.count(QStringLiteral("> EndDirectory")), 1);
     QVERIFY(sent.contains(QStringLiteral("> Documents/next.txt")));
     QTRY_COMPARE(link.Session().Queue().Count(), 0);
-    QCOMPARE(ReadFile(store.filePath(QStringLiteral("Documents/next.txt"))), QByteArray("after"));
+    QCOMPARE(TestFiles::Read(store.filePath(QStringLiteral("Documents/next.txt"))),
+             QByteArray("after"));
 }
 
 void TestQueuePass::removingAnotherEntryDoesNotCancel()
 {
     CLinkFixture link;
     QTemporaryDir store;
-    const QString first =
-        WriteFile(m_files.filePath(QStringLiteral("other/one.bin")), Pattern(3 * 4096));
-    const QString second = WriteFile(m_files.filePath(QStringLiteral("other/two.txt")), "2");
-    const QString third = WriteFile(m_files.filePath(QStringLiteral("other/three.txt")), "3");
+    const QString first = TestFiles::Write(m_files.filePath(QStringLiteral("other/one.bin")),
+                                           TestFiles::Pattern(3 * 4096));
+    const QString second = TestFiles::Write(m_files.filePath(QStringLiteral("other/two.txt")), "2");
+    const QString third =
+        TestFiles::Write(m_files.filePath(QStringLiteral("other/three.txt")), "3");
     for (const QString& path : {first, second, third})
         QVERIFY(link.Session().Queue().Add(path));
     link.Notices().SetProgressHook([&link, third](double) { link.Session().RemoveQueued(third); });
@@ -198,7 +180,8 @@ void TestQueuePass::removingAnotherEntryDoesNotCancel()
     QVERIFY(trace.contains(QStringLiteral("> Others/one.bin")));
     QVERIFY(trace.contains(QStringLiteral("> Documents/two.txt")));
     QVERIFY(!trace.contains(QStringLiteral("> Documents/three.txt")));
-    QCOMPARE(ReadFile(store.filePath(QStringLiteral("Others/one.bin"))), Pattern(3 * 4096));
+    QCOMPARE(TestFiles::Read(store.filePath(QStringLiteral("Others/one.bin"))),
+             TestFiles::Pattern(3 * 4096));
     QTRY_COMPARE(link.Session().Queue().Count(), 0);
 }
 
@@ -206,9 +189,10 @@ void TestQueuePass::failureKeepsTheRest()
 {
     CLinkFixture link;
     QTemporaryDir store;
-    const QString first = WriteFile(m_files.filePath(QStringLiteral("fail/first.txt")), "one");
-    const QString second =
-        WriteFile(m_files.filePath(QStringLiteral("fail/second.bin")), Pattern(64 * 4096));
+    const QString first =
+        TestFiles::Write(m_files.filePath(QStringLiteral("fail/first.txt")), "one");
+    const QString second = TestFiles::Write(m_files.filePath(QStringLiteral("fail/second.bin")),
+                                            TestFiles::Pattern(64 * 4096));
     QVERIFY(link.Session().Queue().Add(first));
     QVERIFY(link.Session().Queue().Add(second));
     // The device goes away in the middle of the second file.
@@ -217,7 +201,8 @@ void TestQueuePass::failureKeepsTheRest()
     QVERIFY(!device->WaitForLine(QStringLiteral("closed cmd")).isNull());
     QVERIFY(link.Notices().WaitFor(QStringLiteral("linkError 0")));
     QTRY_COMPARE(link.Session().Queue().Entries(), QStringList{second});
-    QCOMPARE(ReadFile(store.filePath(QStringLiteral("Documents/first.txt"))), QByteArray("one"));
+    QCOMPARE(TestFiles::Read(store.filePath(QStringLiteral("Documents/first.txt"))),
+             QByteArray("one"));
     QVERIFY(!device->TraceLines("cmd").contains(QStringLiteral("> EndFiles")));
     QTRY_COMPARE(link.Notices().Header(), QString());
     QCOMPARE(link.Notices().Count(QStringLiteral("linkError 0")), 1);
@@ -227,8 +212,8 @@ void TestQueuePass::failureKeepsTheRest()
 void TestQueuePass::missingEntryIsDropped()
 {
     CLinkFixture link;
-    const QString gone = WriteFile(m_files.filePath(QStringLiteral("gone/gone.txt")), "x");
-    const QString kept = WriteFile(m_files.filePath(QStringLiteral("gone/kept.txt")), "y");
+    const QString gone = TestFiles::Write(m_files.filePath(QStringLiteral("gone/gone.txt")), "x");
+    const QString kept = TestFiles::Write(m_files.filePath(QStringLiteral("gone/kept.txt")), "y");
     QVERIFY(link.Session().Queue().Add(gone));
     QVERIFY(link.Session().Queue().Add(kept));
     QFile::remove(gone);

@@ -1,4 +1,5 @@
 #include "LinkFixture.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -7,28 +8,6 @@
 #include <QTest>
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QByteArray Pattern(qsizetype n)
-{
-    QByteArray bytes(n, Qt::Uninitialized);
-    for (qsizetype i = 0; i < n; ++i)
-        bytes[i] = char(i % 251);
-    return bytes;
-}
 
 // Every path below root, relative, with links shown as such: a picture of what is there.
 QStringList Snapshot(const QString& root)
@@ -79,9 +58,10 @@ void TestRequests::init()
     m_link = std::make_unique<CLinkFixture>();
     m_store = std::make_unique<QTemporaryDir>();
     m_scratch = std::make_unique<QTemporaryDir>();
-    WriteFile(m_store->filePath(QStringLiteral("Documents/d.txt")), Pattern(10000));
-    WriteFile(m_store->filePath(QStringLiteral("Folders/T/a")), "abc");
-    WriteFile(m_store->filePath(QStringLiteral("Folders/T/S/b")), Pattern(5000));
+    TestFiles::Write(m_store->filePath(QStringLiteral("Documents/d.txt")),
+                     TestFiles::Pattern(10000));
+    TestFiles::Write(m_store->filePath(QStringLiteral("Folders/T/a")), "abc");
+    TestFiles::Write(m_store->filePath(QStringLiteral("Folders/T/S/b")), TestFiles::Pattern(5000));
 }
 
 void TestRequests::cleanup()
@@ -111,7 +91,7 @@ void TestRequests::downloadFile()
     const QString dest = m_scratch->filePath(QStringLiteral("dest"));
     QDir().mkpath(dest);
     QVERIFY(Request(kRequestDownload, QStringLiteral("Documents/d.txt"), dest));
-    QCOMPARE(ReadFile(dest + QStringLiteral("/d.txt")), Pattern(10000));
+    QCOMPARE(TestFiles::Read(dest + QStringLiteral("/d.txt")), TestFiles::Pattern(10000));
     QCOMPARE(Snapshot(dest), QStringList{QStringLiteral("d.txt")});
     QVERIFY(m_link->Notices().Lines().contains(QStringLiteral("explore ") + dest));
     const QStringList back = m_device->TraceLines("back");
@@ -127,8 +107,8 @@ void TestRequests::downloadFolderTree()
     const QString dest = m_scratch->filePath(QStringLiteral("dest"));
     QDir().mkpath(dest);
     QVERIFY(Request(kRequestDownload, QStringLiteral("Folders/T"), dest));
-    QCOMPARE(ReadFile(dest + QStringLiteral("/Folders/T/a")), QByteArray("abc"));
-    QCOMPARE(ReadFile(dest + QStringLiteral("/Folders/T/S/b")), Pattern(5000));
+    QCOMPARE(TestFiles::Read(dest + QStringLiteral("/Folders/T/a")), QByteArray("abc"));
+    QCOMPARE(TestFiles::Read(dest + QStringLiteral("/Folders/T/S/b")), TestFiles::Pattern(5000));
     QCOMPARE(Snapshot(dest),
              (QStringList{QStringLiteral("Folders"), QStringLiteral("Folders/T"),
                           QStringLiteral("Folders/T/S"), QStringLiteral("Folders/T/S/b"),
@@ -168,7 +148,7 @@ void TestRequests::hostileDownloadStaysInside()
     }
     script << QStringLiteral("EndDirectory") << QStringLiteral("@ok");
     const QString scriptPath = m_scratch->filePath(QStringLiteral("script.txt"));
-    WriteFile(scriptPath, script.join(u'\n').toUtf8() + '\n');
+    TestFiles::Write(scriptPath, script.join(u'\n').toUtf8() + '\n');
 
     const QString parent = m_scratch->filePath(QStringLiteral("parent"));
     const QString dest = parent + QStringLiteral("/dest");
@@ -180,7 +160,7 @@ void TestRequests::hostileDownloadStaysInside()
 
     QVERIFY(Admit({QStringLiteral("--download-script"), scriptPath}));
     QVERIFY(Request(kRequestDownload, QStringLiteral("Folders/anything"), dest));
-    QCOMPARE(ReadFile(dest + QStringLiteral("/Folders/ok/fine.txt")), Pattern(3));
+    QCOMPARE(TestFiles::Read(dest + QStringLiteral("/Folders/ok/fine.txt")), TestFiles::Pattern(3));
     QStringList expected = before;
     expected << QStringLiteral("dest/Folders") << QStringLiteral("dest/Folders/ok")
              << QStringLiteral("dest/Folders/ok/fine.txt");
@@ -214,7 +194,7 @@ void TestRequests::deleteRefusedKeepsEverything()
     const QString dest = m_scratch->filePath(QStringLiteral("after"));
     QDir().mkpath(dest);
     QVERIFY(Request(kRequestDownload, QStringLiteral("Documents/d.txt"), dest));
-    QCOMPARE(ReadFile(dest + QStringLiteral("/d.txt")), Pattern(10000));
+    QCOMPARE(TestFiles::Read(dest + QStringLiteral("/d.txt")), TestFiles::Pattern(10000));
 }
 
 void TestRequests::contacts_data()
@@ -229,13 +209,13 @@ void TestRequests::contacts()
 {
     QFETCH(qsizetype, size);
     const QString book = m_scratch->filePath(QStringLiteral("book.csv"));
-    WriteFile(book, Pattern(size));
+    TestFiles::Write(book, TestFiles::Pattern(size));
     QVERIFY(Admit({QStringLiteral("--contacts"), book}));
     const QString saved = m_scratch->filePath(QStringLiteral("saved/contacts.csv"));
     QDir().mkpath(QFileInfo(saved).absolutePath());
-    WriteFile(saved, "old contents that must go");
+    TestFiles::Write(saved, "old contents that must go");
     QVERIFY(Request(kRequestContacts, saved));
-    QCOMPARE(ReadFile(saved), Pattern(size));
+    QCOMPARE(TestFiles::Read(saved), TestFiles::Pattern(size));
     QVERIFY(m_link->Notices().Lines().contains(QStringLiteral("explore ") +
                                                QFileInfo(saved).absolutePath()));
 }
@@ -243,14 +223,14 @@ void TestRequests::contacts()
 void TestRequests::contactsLostKeepsOldFile()
 {
     const QString book = m_scratch->filePath(QStringLiteral("book.csv"));
-    WriteFile(book, Pattern(3 * 4096 + 1));
+    TestFiles::Write(book, TestFiles::Pattern(3 * 4096 + 1));
     // The device goes away after the first chunk of the address book.
     QVERIFY(Admit({QStringLiteral("--contacts"), book, QStringLiteral("--close-after"),
                    QStringLiteral("5"), QStringLiteral("--on-channel"), QStringLiteral("back")}));
     const QString saved = m_scratch->filePath(QStringLiteral("contacts.csv"));
-    WriteFile(saved, "previous");
+    TestFiles::Write(saved, "previous");
     QVERIFY(Request(kRequestContacts, saved));
-    QCOMPARE(ReadFile(saved), QByteArray("previous"));
+    QCOMPARE(TestFiles::Read(saved), QByteArray("previous"));
     QCOMPARE(QDir(m_scratch->path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("book.csv"), QStringLiteral("contacts.csv")}));
     QVERIFY(m_link->Notices().Lines().contains(QStringLiteral("linkError 0")));
