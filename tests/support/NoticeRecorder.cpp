@@ -12,6 +12,19 @@ void CNoticeRecorder::Record(const QString& line)
 void CNoticeRecorder::OnTransferProgress(double step)
 {
     Record(QStringLiteral("progress ") + QString::number(step, 'f', 6));
+    std::function<void(double)> hook;
+    {
+        std::lock_guard lock(m_lock);
+        hook = m_progressHook;
+    }
+    if (hook)
+        hook(step);
+}
+
+void CNoticeRecorder::SetProgressHook(std::function<void(double step)> hook)
+{
+    std::lock_guard lock(m_lock);
+    m_progressHook = std::move(hook);
 }
 
 void CNoticeRecorder::OnRegistrationError(const QString& text)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 // Records what the link tells the panes, as lines such as "header Connected to "X"",
@@ -33,6 +34,9 @@ public:
                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     QString Header() const;
     void Clear();
+    // Runs on the sending thread after every progress step is recorded (a test's way to act
+    // in the middle of a transfer, as a user would).
+    void SetProgressHook(std::function<void(double step)> hook);
 
 private:
     void Record(const QString& line);
@@ -41,4 +45,5 @@ private:
     mutable std::condition_variable m_changed;
     QStringList m_lines;
     QString m_header;
+    std::function<void(double)> m_progressHook;
 };

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-
 #include <optional>
 
 // The decimal size text of a file body. Parse accepts optional leading blanks, an optional

@@ -107,19 +107,22 @@ bool SendAndAwaitAck(const CSocket& socket, QByteArrayView message)
 // The body being received, written to a temporary file beside its destination that replaces
 // the destination only once complete, so a broken link never leaves half a file under the
 // real name nor spoils a file that was there before. The temporary is removed unless
-// committed.
+// committed. Everything happens relative to the held folder, so no link can redirect it.
 class PartFile final
 {
 public:
-    explicit PartFile(const QString& target) : m_target(QFile::encodeName(target))
+    // folder: the folder that receives the file (not owned, -1 for none); name: the file's
+    // name in it.
+    PartFile(int folder, const QByteArray& name) : m_folder(folder), m_target(name)
     {
-        const QByteArray folder = QFile::encodeName(QFileInfo(target).path());
+        if (m_folder < 0 || m_target.isEmpty())
+            return;
         for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-            m_path = folder + "/.satchel-" +
+            m_path = ".satchel-" +
                      QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".part";
             // Exclusive creation never follows a link planted under the chosen name.
-            m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0666);
+            m_fd = ::openat(m_folder, m_path.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (m_fd < 0 && errno != EEXIST)
                 break;
         }
@@ -144,7 +147,9 @@ public:
         const int fd = std::exchange(m_fd, -1);
         const bool synced = ::fsync(fd) == 0;
         const bool closed = ::close(fd) == 0;
-        if (!synced || !closed || ::rename(m_path.constData(), m_target.constData()) != 0) {
+        // Renaming replaces a link found under the final name; it never writes through it.
+        if (!synced || !closed ||
+            ::renameat(m_folder, m_path.constData(), m_folder, m_target.constData()) != 0) {
             Discard();
             return false;
         }
@@ -157,11 +162,12 @@ public:
         if (m_fd >= 0)
             ::close(std::exchange(m_fd, -1));
         if (!m_path.isEmpty())
-            ::unlink(m_path.constData());
+            ::unlinkat(m_folder, m_path.constData(), 0);
         m_path.clear();
     }
 
 private:
+    int m_folder;
     QByteArray m_target;
     QByteArray m_path;
     int m_fd = -1;
@@ -213,6 +219,16 @@ CSyncChannel::SendResult CSyncChannel::SendFile(const CSocket& socket, const QSt
 
 CSyncChannel::Received CSyncChannel::ReceiveFile(const CSocket& socket, const QString& localPath)
 {
+    const QFileInfo target(localPath);
+    FileDescriptor folder(localPath.isEmpty() ? -1
+                                              : ::open(QFile::encodeName(target.path()).constData(),
+                                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return ReceiveFileAt(socket, folder.Get(), target.fileName());
+}
+
+CSyncChannel::Received CSyncChannel::ReceiveFileAt(const CSocket& socket, int folder,
+                                                   const QString& name)
+{
     std::array<char, Wire::kSizeTextSize> sizeText;
     const qint64 got = socket.Receive(sizeText.data(), Wire::kSizeTextSize);
     if (got <= 0 || socket.Send(Wire::kOk) != Wire::kOk.size())
@@ -223,7 +239,7 @@ CSyncChannel::Received CSyncChannel::ReceiveFile(const CSocket& socket, const QS
 
     // When the destination cannot be written, the body is still read and acknowledged in
     // full and thrown away, so the exchange stays in step with the device.
-    PartFile part(localPath);
+    PartFile part(folder, QFile::encodeName(name));
     std::array<char, Wire::kChunkSize> buffer;
     for (qint64 remaining = *size; remaining > 0;) {
         const qint64 length = std::min<qint64>(remaining, Wire::kChunkSize);

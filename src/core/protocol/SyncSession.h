@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 
+class CDownloadFolder;
 class CPasswordStore;
 class IDesktopNotifier;
 class IDeviceNotifier;
@@ -96,7 +97,7 @@ private:
                      quint16 port);
     bool ConnectBack(const QByteArray& address);
     int SendFolderContents(const CSocket& socket, const QString& path, const QString& deviceFolder);
-    bool ReceiveItem(const CSocket& socket, const QString& destinationFolder,
+    bool ReceiveItem(const CSocket& socket, const CDownloadFolder& destination,
                      const QString& relativePath, QStringList& refused);
     // Shows the connection-lost notice once per admitted device.
     void ReportLoss();

@@ -10,6 +10,9 @@ namespace {
 
 // A listing this long is not a listing: the device is flooding us.
 constexpr int kMaxListingMessages = 1'000'000;
+// Messages that are not entries are passed over, but a run this long is a device dripping
+// bytes, not listing.
+constexpr int kMaxIgnoredInARow = 64;
 
 } // namespace
 
@@ -28,6 +31,7 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
     bool ok = SendWord(socket, Wire::kSendDeviceFiles) && RecvAck(socket);
     QStringList entries;
     QByteArray message;
+    int ignored = 0;
     for (int count = 0; ok; ++count) {
         if (count >= kMaxListingMessages ||
             RecvReply(socket, message, Wire::kListingEntrySize) <= 0) {
@@ -37,12 +41,15 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
         if (message.contains('/')) {
             entries.append(Codec::FromAnsi(message));
             ok = SendWord(socket, Wire::kOk);
+            ignored = 0;
         } else if (message == Wire::kEndDeviceFiles) {
             // The listing is whole even if this last "OK" does not go out.
             SendWord(socket, Wire::kOk);
             break;
+        } else {
+            // Not answered: the next message is read.
+            ok = ++ignored <= kMaxIgnoredInARow;
         }
-        // Anything else is not answered: the next message is read.
     }
     if (!ok) {
         CloseConnections();

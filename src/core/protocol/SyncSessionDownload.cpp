@@ -3,56 +3,41 @@
 #include "link/LinkState.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
+#include "protocol/DownloadFolder.h"
 #include "protocol/ReceivedPath.h"
 #include "protocol/SyncSession.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // A download cannot hold more items than this; past it the device is flooding us.
 constexpr int kMaxDownloadMessages = 1'000'000;
-
-// Creates the folders of components under base and returns the local path they name, or
-// nothing when the way passes through anything but a real folder (a symbolic link planted in
-// the destination is never followed out of it).
-QString PrepareLocalPath(const QString& base, const QStringList& components, bool isFile)
-{
-    QString path = base;
-    const qsizetype folders = isFile ? components.size() - 1 : components.size();
-    for (qsizetype i = 0; i < folders; ++i) {
-        path += u'/' + components.at(i);
-        const QByteArray native = QFile::encodeName(path);
-        struct stat st;
-        if (lstat(native.constData(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode))
-                return {};
-        } else if (mkdir(native.constData(), 0777) != 0) {
-            return {};
-        }
-    }
-    if (isFile)
-        path += u'/' + components.last();
-    return path;
-}
+// Unknown words are skipped, but a run this long is a device dripping bytes, not talking.
+constexpr int kMaxUnknownInARow = 64;
 
 } // namespace
 
-bool CSyncSession::ReceiveItem(const CSocket& socket, const QString& destinationFolder,
+bool CSyncSession::ReceiveItem(const CSocket& socket, const CDownloadFolder& destination,
                                const QString& relativePath, QStringList& refused)
 {
-    QString local;
-    if (const auto components = CheckReceivedPath(relativePath))
-        local = PrepareLocalPath(destinationFolder, *components, true);
-    // An empty destination makes the channel read the body and throw it away, so that the
-    // exchange stays in step.
-    const CSyncChannel::Received result = m_channel.ReceiveFile(socket, local);
+    int folder = -1;
+    QString name;
+    if (const auto components = CheckReceivedPath(relativePath)) {
+        folder = destination.OpenFolder(components->mid(0, components->size() - 1));
+        name = components->last();
+    }
+    // Without a folder the channel reads the body and throws it away, so that the exchange
+    // stays in step.
+    const CSyncChannel::Received result = m_channel.ReceiveFileAt(socket, folder, name);
+    if (folder >= 0)
+        ::close(folder);
     if (result == CSyncChannel::Received::kLost)
         return false;
-    if (result == CSyncChannel::Received::kRefused || local.isEmpty())
+    if (result == CSyncChannel::Received::kRefused)
         refused.append(relativePath);
     return true;
 }
@@ -65,6 +50,7 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
     if (CheckPassword(socket) != 1)
         return 0;
 
+    const CDownloadFolder destination(destinationFolder);
     QStringList refused;
     QByteArray reply;
     bool ok = SendAndAck(socket, Wire::kFileReceive) &&
@@ -73,11 +59,12 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
               SendWord(socket, Wire::kOk);
     bool arrived = false;
     if (ok && reply == Wire::kFileSend) {
-        ok = ReceiveItem(socket, destinationFolder, name, refused);
+        ok = ReceiveItem(socket, destination, name, refused);
         arrived = ok;
     } else if (ok && reply == Wire::kDirectorySend) {
         QByteArray command;
         QByteArray path;
+        int unknown = 0;
         for (int count = 0; ok; ++count) {
             ok = count < kMaxDownloadMessages &&
                  RecvReply(socket, command, Wire::kDownloadMessageSize) > 0 &&
@@ -89,8 +76,12 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
                 break;
             }
             const bool folder = command == Wire::kDirectoryName;
-            if (!folder && command != Wire::kFileSend)
-                continue; // an unknown word was acknowledged and is skipped
+            if (!folder && command != Wire::kFileSend) {
+                // An unknown word was acknowledged and is skipped.
+                ok = ++unknown <= kMaxUnknownInARow;
+                continue;
+            }
+            unknown = 0;
             ok = RecvReply(socket, path, Wire::kDownloadMessageSize) > 0 &&
                  SendWord(socket, Wire::kOk);
             if (!ok)
@@ -98,11 +89,13 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
             const QString relative = Codec::FromAnsi(path);
             if (folder) {
                 const auto components = CheckReceivedPath(relative);
-                if (!components ||
-                    PrepareLocalPath(destinationFolder, *components, false).isEmpty())
+                const int made = components ? destination.OpenFolder(*components) : -1;
+                if (made < 0)
                     refused.append(relative);
+                else
+                    ::close(made);
             } else {
-                ok = ReceiveItem(socket, destinationFolder, relative, refused);
+                ok = ReceiveItem(socket, destination, relative, refused);
             }
         }
     }

@@ -100,7 +100,8 @@ int CSyncSession::SendFolder(const CSocket& socket, const QString& name, const Q
 }
 
 // Every folder of the tree gets its own "DirectoryName" when it is entered; every file's
-// device name carries its full folder path, so nothing marks the way back up.
+// device name carries its full folder path, so nothing marks the way back up. Files go before
+// sub-folders, by name, so that a tree always crosses the wire the same way.
 int CSyncSession::SendFolderContents(const CSocket& socket, const QString& path,
                                      const QString& deviceFolder)
 {
@@ -110,8 +111,9 @@ int CSyncSession::SendFolderContents(const CSocket& socket, const QString& path,
         RequestDeviceFiles(socket);
         return 0;
     }
-    const QFileInfoList entries = QDir(path).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                               QDir::Hidden | QDir::System,
+                                                           QDir::Name | QDir::DirsLast);
     for (const QFileInfo& entry : entries) {
         const QString device = deviceFolder + u'/' + entry.fileName();
         int result;

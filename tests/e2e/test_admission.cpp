@@ -1,0 +1,124 @@
+#include "LinkFixture.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+// A device finding its way in: the admission order, the password verdicts, peers that never
+// speak, devices that come back, and the goodbye at shutdown.
+class TestAdmission : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void admitsInOrder();
+    void rejectedPasswordKeepsListening();
+    void silentPeerDoesNotHoldTheListener();
+    void knownAddressSkipsNameAndBackChannel();
+    void shutdownSaysGoodbyeOnBothChannels();
+    void shutdownIsPromptMidExchange();
+};
+
+void TestAdmission::admitsInOrder()
+{
+    CLinkFixture link;
+    auto device = link.StartDevice({QStringLiteral("--name"), QStringLiteral("Pocket")});
+    QVERIFY(CLinkFixture::WaitForPassEnd(*device));
+    const QStringList expected = {QStringLiteral("> UserPassword"),
+                                  QStringLiteral("< OK"),
+                                  QStringLiteral("> BE_QZIHZZJA_MUU"),
+                                  QStringLiteral("< Valid"),
+                                  QStringLiteral("> SendDeviceName"),
+                                  QStringLiteral("< OK"),
+                                  QStringLiteral("< Pocket"),
+                                  QStringLiteral("> SendDeviceFiles"),
+                                  QStringLiteral("< OK"),
+                                  QStringLiteral("< EndDeviceFiles"),
+                                  QStringLiteral("> OK"),
+                                  QStringLiteral("> EndFiles"),
+                                  QStringLiteral("< OK")};
+    QCOMPARE(device->TraceLines("cmd"), expected);
+    // The back-channel was opened to the device's own port.
+    QVERIFY(!device->WaitForLine(QStringLiteral("accepted")).isNull());
+    QCOMPARE(link.Notices().Header(), QStringLiteral("Connected to \"Pocket\""));
+    QVERIFY(link.Notices().Lines().contains(QStringLiteral("refreshFileList")));
+}
+
+void TestAdmission::rejectedPasswordKeepsListening()
+{
+    CLinkFixture link;
+    link.Passwords().SetActivePassword(QStringLiteral("ours"));
+    auto stranger =
+        link.StartDevice({QStringLiteral("--password"), QStringLiteral("theirs")}, "127.0.0.2");
+    QVERIFY(link.Notices().WaitFor(QStringLiteral("linkError 1")));
+    QVERIFY(!stranger->WaitForLine(QStringLiteral("closed cmd")).isNull());
+    QVERIFY(!stranger->TraceLines("cmd").contains(QStringLiteral("> SendDeviceName")));
+
+    auto friendly =
+        link.StartDevice({QStringLiteral("--password"), QStringLiteral("ours")}, "127.0.0.3");
+    QVERIFY(CLinkFixture::WaitForPassEnd(*friendly));
+    QCOMPARE(friendly->TraceLines("cmd").at(2), QStringLiteral("> ours"));
+}
+
+void TestAdmission::silentPeerDoesNotHoldTheListener()
+{
+    // A receive timeout far longer than the wait below: only a listener that does not wait for
+    // the silent peer admits the device in time.
+    CLinkFixture link(std::chrono::seconds(60));
+    CSocket silent = CSocket::ConnectTo("127.0.0.1", link.Session().ListeningPort(),
+                                        std::chrono::seconds(2), "127.0.0.4");
+    QVERIFY(silent.IsValid());
+    auto device = link.StartDevice();
+    QVERIFY(CLinkFixture::WaitForPassEnd(*device, 1, 10000));
+}
+
+void TestAdmission::knownAddressSkipsNameAndBackChannel()
+{
+    CLinkFixture link;
+    auto first = link.StartDevice({QStringLiteral("--name"), QStringLiteral("First")});
+    QVERIFY(CLinkFixture::WaitForPassEnd(*first));
+    QVERIFY(!first->WaitForLine(QStringLiteral("accepted")).isNull());
+    first.reset(); // the device goes away without the desktop noticing
+
+    auto again = link.StartDevice({QStringLiteral("--name"), QStringLiteral("Again")});
+    QVERIFY(CLinkFixture::WaitForPassEnd(*again));
+    const QStringList trace = again->TraceLines("cmd");
+    QVERIFY(!trace.contains(QStringLiteral("> SendDeviceName")));
+    QVERIFY(trace.contains(QStringLiteral("> SendDeviceFiles")));
+    QVERIFY(again->Lines().filter(QStringLiteral("accepted")).isEmpty());
+    QCOMPARE(link.Notices().Header(), QStringLiteral("Connected to \"First\""));
+}
+
+void TestAdmission::shutdownSaysGoodbyeOnBothChannels()
+{
+    CLinkFixture link;
+    auto device = link.StartDevice();
+    QVERIFY(CLinkFixture::WaitForPassEnd(*device));
+    QVERIFY(!device->WaitForLine(QStringLiteral("accepted")).isNull());
+    link.EndSession();
+    QVERIFY(CLinkFixture::WaitForTrace(*device, QStringLiteral("cmd"),
+                                       QStringLiteral("> EndConnection")));
+    QVERIFY(CLinkFixture::WaitForTrace(*device, QStringLiteral("back"),
+                                       QStringLiteral("> EndConnection")));
+}
+
+void TestAdmission::shutdownIsPromptMidExchange()
+{
+    CLinkFixture link(std::chrono::seconds(30));
+    QTemporaryDir dir;
+    QFile big(dir.filePath(QStringLiteral("big.bin")));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(1 << 20, 'x'));
+    big.close();
+    link.Session().Queue().Add(big.fileName());
+    // The device stops answering in the middle of the file: the desktop waits on a receive.
+    auto device = link.StartDevice({QStringLiteral("--stall-after"), QStringLiteral("40")});
+    QVERIFY(
+        CLinkFixture::WaitForTrace(*device, QStringLiteral("cmd"), QStringLiteral("> FileSend")));
+    QTest::qWait(200);
+    QElapsedTimer timer;
+    timer.start();
+    link.EndSession();
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+}
+
+QTEST_GUILESS_MAIN(TestAdmission)
+#include "test_admission.moc"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Small file helpers for tests that put files on disk and read back what arrived.
+namespace TestFiles {
+
+// Writes bytes to path, creating its folders; returns path.
+QString Write(const QString& path, const QByteArray& bytes);
+// The file's bytes, or "<missing>" when it cannot be read.
+QByteArray Read(const QString& path);
+// n bytes, byte k being k mod 251 as in the simulator's scripted bodies; 4096 is no multiple
+// of 251, so a chunk out of place shows.
+QByteArray Pattern(qsizetype n);
+
+} // namespace TestFiles

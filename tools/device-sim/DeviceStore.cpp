@@ -1,0 +1,134 @@
+#include "DeviceStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace {
+
+// Longest listing message the desktop reads in one go.
+constexpr qsizetype kLongestEntry = 200;
+
+constexpr QDir::Filters kEverything =
+    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+} // namespace
+
+CDeviceStore::CDeviceStore(QString root) : m_root(std::move(root))
+{
+    QDir().mkpath(m_root);
+}
+
+const QList<QByteArray>& CDeviceStore::Categories()
+{
+    static const QList<QByteArray> words{"Documents", "Video",  "Music",  "Images",
+                                         "Email",     "Others", "Folders"};
+    return words;
+}
+
+QList<QByteArray> CDeviceStore::ListEntries() const
+{
+    const std::lock_guard guard(m_lock);
+    QList<QByteArray> entries;
+    for (const QByteArray& category : Categories()) {
+        const QDir folder(m_root + u'/' + QString::fromLatin1(category));
+        for (const QString& name : folder.entryList(kEverything, QDir::Name)) {
+            const QByteArray entry = category + '/' + name.toLatin1();
+            if (entry.size() <= kLongestEntry)
+                entries.append(entry);
+        }
+    }
+    return entries;
+}
+
+std::optional<QString> CDeviceStore::LocalPath(QByteArrayView devicePath) const
+{
+    const QList<QByteArray> parts = devicePath.toByteArray().split('/');
+    if (parts.size() < 2 || !Categories().contains(parts.first()))
+        return std::nullopt;
+    QString path = m_root;
+    for (const QByteArray& part : parts) {
+        if (part.isEmpty() || part == "." || part == ".." || part.contains('\0'))
+            return std::nullopt;
+        path += u'/' + QString::fromLatin1(part);
+    }
+    return path;
+}
+
+bool CDeviceStore::MakeFolder(QByteArrayView devicePath)
+{
+    const auto path = LocalPath(devicePath);
+    const std::lock_guard guard(m_lock);
+    return path && QDir().mkpath(*path);
+}
+
+std::unique_ptr<QTemporaryFile> CDeviceStore::BeginFile() const
+{
+    auto file = std::make_unique<QTemporaryFile>(m_root + QStringLiteral("/.arriving-XXXXXX"));
+    if (!file->open())
+        return nullptr;
+    return file;
+}
+
+bool CDeviceStore::CommitFile(QTemporaryFile& file, QByteArrayView devicePath)
+{
+    const auto path = LocalPath(devicePath);
+    if (!path)
+        return false;
+    const std::lock_guard guard(m_lock);
+    const QFileInfo target(*path);
+    if (!QDir().mkpath(target.absolutePath()) || target.isDir())
+        return false;
+    if (target.exists() && !QFile::remove(*path))
+        return false;
+    file.close();
+    if (!file.rename(*path))
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}
+
+QList<CDeviceStore::Item> CDeviceStore::Tree(QByteArrayView devicePath) const
+{
+    QList<Item> items;
+    const auto path = LocalPath(devicePath);
+    if (!path)
+        return items;
+    const std::lock_guard guard(m_lock);
+    const QFileInfo info(*path);
+    if (info.isDir())
+        AddTree(*path, devicePath.toByteArray(), &items);
+    else if (info.isFile())
+        items.append({false, devicePath.toByteArray(), *path});
+    return items;
+}
+
+void CDeviceStore::AddTree(const QString& localPath, const QByteArray& devicePath,
+                           QList<Item>* out) const
+{
+    out->append({true, devicePath, localPath});
+    const QDir folder(localPath);
+    const auto entries = [&](QDir::Filters kind) {
+        return folder.entryInfoList(kind | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                    QDir::Name);
+    };
+    for (const QFileInfo& file : entries(QDir::Files))
+        out->append({false, devicePath + '/' + file.fileName().toLatin1(), file.filePath()});
+    // A link to a folder elsewhere would carry the download out of the store.
+    for (const QFileInfo& sub : entries(QDir::Dirs | QDir::NoSymLinks))
+        AddTree(sub.filePath(), devicePath + '/' + sub.fileName().toLatin1(), out);
+}
+
+bool CDeviceStore::Delete(QByteArrayView devicePath)
+{
+    const auto path = LocalPath(devicePath);
+    if (!path)
+        return false;
+    const std::lock_guard guard(m_lock);
+    const QFileInfo info(*path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(*path).removeRecursively();
+    if (info.exists() || info.isSymLink())
+        return QFile::remove(*path);
+    return false;
+}

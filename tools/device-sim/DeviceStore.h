@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QTemporaryFile;
+
+// The device's own files: one folder per category under a root folder. Wire paths are 8-bit
+// text ("Documents/report.docx") read as Latin-1, so that every byte stands for one character
+// of the local name and back. A wire path is only ever mapped inside the root: it must start
+// with a category word and may not hold empty, "." or ".." parts.
+//
+// Both channel threads use the store at once (a listing on the back-channel while a file
+// arrives on the command channel); one lock keeps each change whole.
+class CDeviceStore final
+{
+public:
+    struct Item
+    {
+        bool folder = false;
+        QByteArray devicePath;
+        QString localPath;
+    };
+
+    explicit CDeviceStore(QString root);
+    Q_DISABLE_COPY_MOVE(CDeviceStore)
+
+    static const QList<QByteArray>& Categories();
+
+    // "<Category>/<name>" for the entries of every category folder, in category order and by
+    // name within a category; names too long for a listing message are left out.
+    QList<QByteArray> ListEntries() const;
+
+    // The local path of a wire path, or nothing when it would leave its category folder.
+    std::optional<QString> LocalPath(QByteArrayView devicePath) const;
+
+    bool MakeFolder(QByteArrayView devicePath);
+
+    // An empty file to write an arriving body into, kept out of every category folder so that a
+    // listing never shows a partial file. CommitFile moves it to its wire path, replacing a file.
+    std::unique_ptr<QTemporaryFile> BeginFile() const;
+    bool CommitFile(QTemporaryFile& file, QByteArrayView devicePath);
+
+    // The item at a wire path with, for a folder, everything under it: the folder first, then
+    // its files, then its sub-folders in the same way, each level by name. Empty when missing.
+    QList<Item> Tree(QByteArrayView devicePath) const;
+
+    bool Delete(QByteArrayView devicePath);
+
+private:
+    void AddTree(const QString& localPath, const QByteArray& devicePath, QList<Item>* out) const;
+
+    QString m_root;
+    mutable std::mutex m_lock;
+};
