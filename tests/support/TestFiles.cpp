@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace TestFiles {
 
@@ -26,6 +27,15 @@ QByteArray Pattern(qsizetype n)
     QByteArray bytes(n, Qt::Uninitialized);
     for (qsizetype i = 0; i < n; ++i)
         bytes[i] = char(i % 251);
+    return bytes;
+}
+
+QByteArray Random(qsizetype n, quint32 seed)
+{
+    QByteArray bytes(n, Qt::Uninitialized);
+    QRandomGenerator random{seed};
+    for (char& c : bytes)
+        c = char(random.bounded(256));
     return bytes;
 }
 

@@ -1,10 +1,10 @@
 #include "ScriptedPeer.h"
+#include "TestFiles.h"
 #include "link/Socket.h"
 #include "protocol/SyncChannel.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,17 +29,7 @@ CScriptedPeer::Message P(const QByteArray& bytes)
 
 QByteArray Content(qsizetype size)
 {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator random{quint32(size) + 7};
-    for (char& c : bytes)
-        c = char(random.bounded(256));
-    return bytes;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return TestFiles::Random(size, quint32(size) + 7);
 }
 
 QStringList Entries(const QString& folder)
@@ -127,7 +117,7 @@ void TestChannelReceive::receivesBody()
     QCOMPARE(run.peerError, QString());
     QCOMPARE(run.result, Received::kDone);
     QVERIFY(QFileInfo(path).isFile());
-    QCOMPARE(ReadAll(path), content);
+    QCOMPARE(TestFiles::Read(path), content);
     QCOMPARE(Entries(m_dir->path()), QStringList{QStringLiteral("a.bin")});
 
     Transcript expected{P(QByteArray::number(size)), D(kOk)};
@@ -147,7 +137,7 @@ void TestChannelReceive::chunkSplitAcrossSegmentsIsJoined()
     QVERIFY(run.finished);
     QCOMPARE(run.peerError, QString());
     QCOMPARE(run.result, Received::kDone);
-    QCOMPARE(ReadAll(path), content);
+    QCOMPARE(TestFiles::Read(path), content);
 }
 
 void TestChannelReceive::brokenBodyLeavesNothingBehind_data()
@@ -174,7 +164,7 @@ void TestChannelReceive::brokenBodyLeavesNothingBehind()
     QVERIFY(run.finished);
     QCOMPARE(run.result, Received::kLost);
     if (earlierFile) {
-        QCOMPARE(ReadAll(path), kEarlier);
+        QCOMPARE(TestFiles::Read(path), kEarlier);
         QCOMPARE(Entries(m_dir->path()), QStringList{QStringLiteral("a.bin")});
     } else {
         QCOMPARE(Entries(m_dir->path()), QStringList());

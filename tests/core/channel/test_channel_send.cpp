@@ -1,11 +1,11 @@
 #include "ScriptedPeer.h"
+#include "TestFiles.h"
 #include "link/DesktopNotifier.h"
 #include "link/Socket.h"
 #include "protocol/SyncChannel.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <mutex>
@@ -29,11 +29,7 @@ CScriptedPeer::Message P(const QByteArray& bytes)
 
 QByteArray Content(qsizetype size)
 {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator random{quint32(size)};
-    for (char& c : bytes)
-        c = char(random.bounded(256));
-    return bytes;
+    return TestFiles::Random(size, quint32(size));
 }
 
 class CProgressRecorder final : public IDesktopNotifier

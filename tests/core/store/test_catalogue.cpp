@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestFiles.h"
 #include "store/DataFolder.h"
 #include "store/FileCatalogue.h"
 
@@ -21,12 +22,6 @@ bool WriteFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList Loaded(CFileCatalogue& catalogue)
@@ -140,13 +135,13 @@ void TestCatalogue::savedForm()
     CFileCatalogue catalogue;
     QVERIFY(catalogue.SaveQueue({}));
     QDomDocument empty;
-    QVERIFY(empty.setContent(ReadFile(catalogue.CatalogPath())));
+    QVERIFY(empty.setContent(TestFiles::Read(catalogue.CatalogPath())));
     QCOMPARE(empty.documentElement().tagName(), u"XML"_s);
     QVERIFY(!empty.documentElement().hasChildNodes());
 
     QVERIFY(catalogue.SaveQueue({u"/a"_s, u"/b"_s}));
     QDomDocument two;
-    QVERIFY(two.setContent(ReadFile(catalogue.CatalogPath())));
+    QVERIFY(two.setContent(TestFiles::Read(catalogue.CatalogPath())));
     const QDomElement root = two.documentElement();
     QCOMPARE(root.tagName(), u"XML"_s);
     QCOMPARE(root.childNodes().count(), 2);
@@ -226,7 +221,7 @@ void TestCatalogue::failedSaveKeepsPreviousFile()
 {
     CFileCatalogue catalogue;
     QVERIFY(catalogue.SaveQueue({u"/old/one"_s, u"/old/two"_s}));
-    const QByteArray before = ReadFile(catalogue.CatalogPath());
+    const QByteArray before = TestFiles::Read(catalogue.CatalogPath());
 
     // A full disk: writes beyond 4 KiB fail (the signal that would end the process is ignored
     // so that the write reports the error instead).
@@ -244,7 +239,7 @@ void TestCatalogue::failedSaveKeepsPreviousFile()
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!saved);
-    QCOMPARE(ReadFile(catalogue.CatalogPath()), before);
+    QCOMPARE(TestFiles::Read(catalogue.CatalogPath()), before);
     QCOMPARE(QDir(GetDataFolder()).entryList(QDir::Files), QStringList{u"SKData.xml"_s});
     QCOMPARE(Loaded(catalogue), (QStringList{u"/old/one"_s, u"/old/two"_s}));
 
