@@ -55,7 +55,9 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
     QByteArray reply;
     bool ok = SendAndAck(socket, Wire::kFileReceive) &&
               SendWord(socket, Codec::ToWireName(devicePath, Wire::kMaxNameBytes)) &&
-              RecvAck(socket) && RecvReply(socket, reply, Wire::kDownloadMessageSize) > 0 &&
+              RecvAck(socket) &&
+              RecvWord(socket, reply, Wire::kDownloadMessageSize,
+                       {Wire::kFileSend, Wire::kDirectorySend}) > 0 &&
               SendWord(socket, Wire::kOk);
     bool arrived = false;
     if (ok && reply == Wire::kFileSend) {
@@ -67,7 +69,8 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
         int unknown = 0;
         for (int count = 0; ok; ++count) {
             ok = count < kMaxDownloadMessages &&
-                 RecvReply(socket, command, Wire::kDownloadMessageSize) > 0 &&
+                 RecvWord(socket, command, Wire::kDownloadMessageSize,
+                          {Wire::kDirectoryName, Wire::kFileSend, Wire::kEndDirectory}) > 0 &&
                  SendWord(socket, Wire::kOk);
             if (!ok)
                 break;
