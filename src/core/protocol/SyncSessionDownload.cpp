@@ -45,8 +45,10 @@ bool CSyncSession::ReceiveItem(const CSocket& socket, const CDownloadFolder& des
 int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& devicePath,
                                     const QString& destinationFolder)
 {
-    // The item's name is the part after the category word.
-    const QString name = devicePath.section(u'/', 1, 1);
+    // The item's name is the part after the category word; without a category word there is
+    // no name (and nothing is written).
+    const QString name =
+        devicePath.section(u'/', 0, 0).isEmpty() ? QString() : devicePath.section(u'/', 1, 1);
     if (CheckPassword(socket) != 1)
         return 0;
 
