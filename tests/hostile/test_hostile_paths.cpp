@@ -16,6 +16,7 @@ private Q_SLOTS:
     void folderInFolderDownload() { FolderDownload(true); }
     void singleFileName_data();
     void singleFileName();
+    void linkPlantedMidDownload();
 
 private:
     static void AddPathRows();
@@ -166,6 +167,32 @@ void TestHostilePaths::singleFileName()
                                                : QStringList{kept + QStringLiteral(" f 4")}));
     QCOMPARE(fixture.Notices().Lines(QStringLiteral("refused")).size(), kept.isEmpty() ? 1 : 0);
     QCOMPARE(fixture.Notices().Lines(QStringLiteral("linkError")), QStringList());
+    QVERIFY(fixture.BothOpen());
+    QVERIFY(fixture.NextExchangeWorks(true));
+}
+
+void TestHostilePaths::linkPlantedMidDownload()
+{
+    // The folder the device announced is swapped for a link to the outside while the device
+    // pauses; its next file must not follow it.
+    CHostileFixture fixture;
+    QVERIFY(fixture.Admit({"DirectorySend", "@ok", "DirectoryName", "@ok", "Folders/t", "@ok",
+                           "@sleep 500", "FileSend", "@ok", "Folders/t/x", "@ok", "4", "@ok",
+                           "@body 4", "EndDirectory", "@ok"}));
+    QVERIFY(fixture.Session().StartRequest(kRequestDownload, QStringLiteral("Folders/t"),
+                                           fixture.Destination()));
+    const QString folder = fixture.Destination() + QStringLiteral("/Folders/t");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(folder).isDir(), CHostileFixture::kRequestWaitMs);
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QFile::link(QStringLiteral("../../outside"), folder));
+    QVERIFY(fixture.Notices().WaitFor(QStringLiteral("requestDone"), 1,
+                                      std::chrono::milliseconds(CHostileFixture::kRequestWaitMs)));
+
+    QCOMPARE(fixture.Snapshot(),
+             fixture.BeforePlus({QStringLiteral("Folders d"),
+                                 QStringLiteral("Folders/t l -> ") + fixture.Outside()}));
+    QCOMPARE(fixture.Notices().Lines(QStringLiteral("refused")),
+             QStringList{QStringLiteral("refused Folders/t/x")});
     QVERIFY(fixture.BothOpen());
     QVERIFY(fixture.NextExchangeWorks(true));
 }
