@@ -234,6 +234,25 @@ qint64 CSocket::ReceiveExactly(char* buffer, qint64 n) const
     return got;
 }
 
+bool CSocket::DiscardPending(qint64 max) const
+{
+    if (m_fd < 0)
+        return true;
+    char buffer[4096];
+    qint64 dropped = 0;
+    while (dropped <= max) {
+        const qint64 room = std::min<qint64>(qint64(sizeof buffer), max + 1 - dropped);
+        const ssize_t n = ::recv(m_fd, buffer, size_t(room), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // Nothing more waiting, the peer closed, or an error: the next receive will tell.
+        if (n <= 0)
+            return true;
+        dropped += n;
+    }
+    return false;
+}
+
 void CSocket::Shutdown() const
 {
     if (m_fd >= 0)

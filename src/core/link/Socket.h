@@ -56,6 +56,10 @@ public:
     // when the peer closed first, -1 on error or timeout. Bytes already read stay in buffer.
     qint64 ReceiveExactly(char* buffer, qint64 n) const;
 
+    // Reads and drops, without waiting, whatever has already arrived. False when more than max
+    // bytes were waiting (what is left stays unread).
+    bool DiscardPending(qint64 max) const;
+
     // Wakes any thread blocked on this socket; later sends and receives fail at once.
     void Shutdown() const;
 

@@ -30,6 +30,22 @@ std::optional<qint32> ParseSizeText(QByteArrayView text)
     return qint32(value);
 }
 
+bool AnnouncesNoBody(QByteArrayView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    if (i == text.size() || text[i] != '-' || i + 1 == text.size())
+        return false;
+    bool nonZero = false;
+    for (++i; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        nonZero = nonZero || text[i] != '0';
+    }
+    return nonZero;
+}
+
 QByteArray FormatSizeText(qint64 size)
 {
     return QByteArray::number(size);

@@ -9,3 +9,5 @@
 // (empty, negative, hexadecimal, exponent, trailing bytes, too large) gives nothing.
 std::optional<qint32> ParseSizeText(QByteArrayView text);
 QByteArray FormatSizeText(qint64 size);
+// A negative count ("-1"): the sender could not read the file and no body follows it.
+bool AnnouncesNoBody(QByteArrayView text);

@@ -233,9 +233,12 @@ CSyncChannel::Received CSyncChannel::ReceiveFileAt(const CSocket& socket, int fo
     const qint64 got = socket.Receive(sizeText.data(), Wire::kSizeTextSize);
     if (got <= 0 || socket.Send(Wire::kOk) != Wire::kOk.size())
         return Received::kLost;
-    const std::optional<qint32> size = ParseSizeText(QByteArrayView(sizeText.data(), got));
+    const QByteArrayView text(sizeText.data(), got);
+    const std::optional<qint32> size = ParseSizeText(text);
+    // Past any other size that cannot be taken, where the body ends is unknown: reading on
+    // would take body bytes for messages.
     if (!size)
-        return Received::kRefused;
+        return AnnouncesNoBody(text) ? Received::kRefused : Received::kLost;
 
     // When the destination cannot be written, the body is still read and acknowledged in
     // full and thrown away, so the exchange stays in step with the device.

@@ -38,9 +38,10 @@ public:
     // kFailed when the link broke or the file shrank while being read.
     SendResult SendFile(const CSocket& socket, const QString& localPath, const QString& deviceName);
     // Receives the size and the body into localPath, through a temporary file beside it that
-    // replaces localPath only when the whole body arrived. kLost when the link broke (nothing
-    // left behind); kRefused when the size was unacceptable or the destination could not be
-    // written (the body is read and discarded, so the exchange stays in step).
+    // replaces localPath only when the whole body arrived. kLost when the link broke or the
+    // size cannot be read, so that where the body ends is unknown (nothing left behind);
+    // kRefused when the size announces no body ("-1") or the destination could not be written
+    // (the body is read and discarded, so the exchange stays in step).
     Received ReceiveFile(const CSocket& socket, const QString& localPath);
     // The same into name inside an open folder (not owned); folder -1 or an empty name reads
     // the body and throws it away.

@@ -8,6 +8,8 @@
 #include "store/PasswordStore.h"
 #include "store/QueueRestore.h"
 
+#include <algorithm>
+
 CSyncSession::CSyncSession(const CLinkConfig& config, CPasswordStore& passwords,
                            IDesktopNotifier* desktop)
     : m_config(config), m_passwords(passwords), m_desktop(desktop), m_channel(desktop)
@@ -110,6 +112,36 @@ qint64 CSyncSession::RecvReply(const CSocket& socket, QByteArray& reply, qsizety
     return n;
 }
 
+qint64 CSyncSession::RecvWord(const CSocket& socket, QByteArray& reply, qsizetype max,
+                              std::initializer_list<QByteArrayView> words)
+{
+    const qint64 n = RecvReply(socket, reply, max);
+    if (n <= 0)
+        return n;
+    for (;;) {
+        qsizetype missing = 0;
+        for (const QByteArrayView word : words) {
+            if (word.size() > reply.size() && word.startsWith(reply))
+                missing = std::max(missing, word.size() - reply.size());
+        }
+        missing = std::min(missing, max - reply.size());
+        if (missing <= 0)
+            return reply.size();
+        QByteArray more(missing, Qt::Uninitialized);
+        const qint64 got = socket.Receive(more.data(), missing);
+        if (got <= 0)
+            return reply.size();
+        reply.append(more.constData(), got);
+    }
+}
+
+bool CSyncSession::DropUnasked(const CSocket& socket)
+{
+    // More than a whole chunk sent unasked is no stray remainder of a message.
+    constexpr qint64 kMostUnasked = 16 * Wire::kChunkSize;
+    return socket.DiscardPending(kMostUnasked);
+}
+
 bool CSyncSession::SendAndAck(const CSocket& socket, QByteArrayView word)
 {
     return SendWord(socket, word) && RecvAck(socket);
@@ -117,7 +149,7 @@ bool CSyncSession::SendAndAck(const CSocket& socket, QByteArrayView word)
 
 int CSyncSession::CheckPassword(const CSocket& socket)
 {
-    if (!SendAndAck(socket, Wire::kUserPassword))
+    if (!DropUnasked(socket) || !SendAndAck(socket, Wire::kUserPassword))
         return 0;
     // Read afresh for every exchange, so that a new password applies at the next transfer.
     const QString password = m_passwords.GetActivePassword();
@@ -126,7 +158,7 @@ int CSyncSession::CheckPassword(const CSocket& socket)
     if (!SendWord(socket, word))
         return 0;
     QByteArray verdict;
-    RecvReply(socket, verdict, Wire::kVerdictSize);
+    RecvWord(socket, verdict, Wire::kVerdictSize, {Wire::kValid, Wire::kInvalid});
     if (verdict == Wire::kValid)
         return 1;
     if (verdict == Wire::kInvalid) {

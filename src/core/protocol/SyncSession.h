@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -108,6 +109,16 @@ private:
     static bool SendWord(const CSocket& socket, QByteArrayView word);
     static bool RecvAck(const CSocket& socket);
     static qint64 RecvReply(const CSocket& socket, QByteArray& reply, qsizetype max);
+    // RecvReply for a message that should be one of words: while what arrived is still the
+    // start of one of them, the rest is read on (each wait bounded by the receive timeout), and
+    // never more than that word holds, so that a word split in transit is read whole and a
+    // message sent right behind it stays unread. A word that never completes is taken as it is.
+    static qint64 RecvWord(const CSocket& socket, QByteArray& reply, qsizetype max,
+                           std::initializer_list<QByteArrayView> words);
+    // Called before the desktop opens an exchange: whatever the device sent before it was
+    // asked anything answers nothing, and reading it later as an answer would put the exchange
+    // out of step, so it is dropped. False when the device is flooding the connection.
+    static bool DropUnasked(const CSocket& socket);
     static bool SendAndAck(const CSocket& socket, QByteArrayView word);
 
     IDeviceNotifier* Device() const { return m_device.load(); }

@@ -19,7 +19,7 @@ constexpr int kMaxIgnoredInARow = 64;
 void CSyncSession::RequestDeviceName(const CSocket& socket)
 {
     QByteArray name;
-    if (SendWord(socket, Wire::kSendDeviceName) && RecvAck(socket))
+    if (DropUnasked(socket) && SendWord(socket, Wire::kSendDeviceName) && RecvAck(socket))
         RecvReply(socket, name, Wire::kDeviceNameSize);
     if (IDeviceNotifier* device = Device()) {
         device->SetHeaderText(QStringLiteral("Connected to \"") + Codec::FromWireName(name) + u'"');
@@ -28,13 +28,13 @@ void CSyncSession::RequestDeviceName(const CSocket& socket)
 
 bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
 {
-    bool ok = SendWord(socket, Wire::kSendDeviceFiles) && RecvAck(socket);
+    bool ok = DropUnasked(socket) && SendWord(socket, Wire::kSendDeviceFiles) && RecvAck(socket);
     QStringList entries;
     QByteArray message;
     int ignored = 0;
     for (int count = 0; ok; ++count) {
         if (count >= kMaxListingMessages ||
-            RecvReply(socket, message, Wire::kListingEntrySize) <= 0) {
+            RecvWord(socket, message, Wire::kListingEntrySize, {Wire::kEndDeviceFiles}) <= 0) {
             ok = false;
             break;
         }
@@ -69,7 +69,7 @@ int CSyncSession::RequestDelete(const CSocket& socket, const QString& devicePath
     QByteArray verdict;
     const bool ok = SendAndAck(socket, Wire::kFileDelete) &&
                     SendWord(socket, Codec::ToWireName(devicePath, Wire::kMaxNameBytes)) &&
-                    RecvReply(socket, verdict, Wire::kDownloadMessageSize) > 0;
+                    RecvWord(socket, verdict, Wire::kDownloadMessageSize, {Wire::kOk}) > 0;
     if (!ok) {
         CloseConnections();
         return 0;

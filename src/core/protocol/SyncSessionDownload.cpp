@@ -45,8 +45,10 @@ bool CSyncSession::ReceiveItem(const CSocket& socket, const CDownloadFolder& des
 int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& devicePath,
                                     const QString& destinationFolder)
 {
-    // The item's name is the part after the category word.
-    const QString name = devicePath.section(u'/', 1, 1);
+    // The item's name is the part after the category word; without a category word there is
+    // no name (and nothing is written).
+    const QString name =
+        devicePath.section(u'/', 0, 0).isEmpty() ? QString() : devicePath.section(u'/', 1, 1);
     if (CheckPassword(socket) != 1)
         return 0;
 
@@ -55,7 +57,9 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
     QByteArray reply;
     bool ok = SendAndAck(socket, Wire::kFileReceive) &&
               SendWord(socket, Codec::ToWireName(devicePath, Wire::kMaxNameBytes)) &&
-              RecvAck(socket) && RecvReply(socket, reply, Wire::kDownloadMessageSize) > 0 &&
+              RecvAck(socket) &&
+              RecvWord(socket, reply, Wire::kDownloadMessageSize,
+                       {Wire::kFileSend, Wire::kDirectorySend}) > 0 &&
               SendWord(socket, Wire::kOk);
     bool arrived = false;
     if (ok && reply == Wire::kFileSend) {
@@ -67,7 +71,8 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
         int unknown = 0;
         for (int count = 0; ok; ++count) {
             ok = count < kMaxDownloadMessages &&
-                 RecvReply(socket, command, Wire::kDownloadMessageSize) > 0 &&
+                 RecvWord(socket, command, Wire::kDownloadMessageSize,
+                          {Wire::kDirectoryName, Wire::kFileSend, Wire::kEndDirectory}) > 0 &&
                  SendWord(socket, Wire::kOk);
             if (!ok)
                 break;

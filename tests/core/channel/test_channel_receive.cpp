@@ -77,8 +77,8 @@ private Q_SLOTS:
     void brokenBodyLeavesNothingBehind();
     void unwritableDestinationStaysInStep_data();
     void unwritableDestinationStaysInStep();
-    void unacceptableSizeIsRefused_data();
-    void unacceptableSizeIsRefused();
+    void unacceptableSize_data();
+    void unacceptableSize();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -194,27 +194,33 @@ void TestChannelReceive::unwritableDestinationStaysInStep()
              QStringList{QStringLiteral("inside")});
 }
 
-void TestChannelReceive::unacceptableSizeIsRefused_data()
+void TestChannelReceive::unacceptableSize_data()
 {
+    // A negative count announces that no body follows, so the exchange is still in step; past
+    // any other size the desktop cannot tell where the body ends, and the transfer is lost.
     QTest::addColumn<QByteArray>("sizeText");
-    QTest::newRow("negative") << QByteArray("-1");
-    QTest::newRow("not a number") << QByteArray("abc");
-    QTest::newRow("hexadecimal") << QByteArray("0x10");
-    QTest::newRow("exponent") << QByteArray("1e3");
-    QTest::newRow("trailing blank") << QByteArray("5 ");
-    QTest::newRow("beyond a 32-bit count") << QByteArray("2147483648");
-    QTest::newRow("twenty digits") << QByteArray("99999999999999999999");
-    QTest::newRow("longer than a size text") << QByteArray(40, '1');
+    QTest::addColumn<Received>("result");
+    QTest::newRow("negative") << QByteArray("-1") << Received::kRefused;
+    QTest::newRow("negative with blanks") << QByteArray(" -12") << Received::kRefused;
+    QTest::newRow("not a number") << QByteArray("abc") << Received::kLost;
+    QTest::newRow("minus and junk") << QByteArray("-1x") << Received::kLost;
+    QTest::newRow("hexadecimal") << QByteArray("0x10") << Received::kLost;
+    QTest::newRow("exponent") << QByteArray("1e3") << Received::kLost;
+    QTest::newRow("trailing blank") << QByteArray("5 ") << Received::kLost;
+    QTest::newRow("beyond a 32-bit count") << QByteArray("2147483648") << Received::kLost;
+    QTest::newRow("twenty digits") << QByteArray("99999999999999999999") << Received::kLost;
+    QTest::newRow("longer than a size text") << QByteArray(40, '1') << Received::kLost;
 }
 
-void TestChannelReceive::unacceptableSizeIsRefused()
+void TestChannelReceive::unacceptableSize()
 {
     QFETCH(QByteArray, sizeText);
+    QFETCH(Received, result);
     const QString path = m_dir->filePath(QStringLiteral("a.bin"));
     // The size is acknowledged like any message; after it the desktop reads and sends nothing.
     const ReceiveRun run = Exchange({Send(sizeText), Expect(kOk)}, path);
     QVERIFY(run.finished);
-    QCOMPARE(run.result, Received::kRefused);
+    QCOMPARE(run.result, result);
     QCOMPARE(Entries(m_dir->path()), QStringList());
     QCOMPARE(run.peerError, QString());
     QCOMPARE(run.transcript, (Transcript{P(sizeText), D(kOk)}));
