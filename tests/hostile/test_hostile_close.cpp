@@ -1,6 +1,7 @@
 #include "PeerFixture.h"
 #include "TestFiles.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace PeerFixture;
@@ -21,6 +22,8 @@ class TestHostileClose : public QObject
 private Q_SLOTS:
     void closeAfterMessage_data();
     void closeAfterMessage();
+    void closeInsideDeviceReply_data();
+    void closeInsideDeviceReply();
 };
 
 void TestHostileClose::closeAfterMessage_data()
@@ -108,6 +111,58 @@ void TestHostileClose::closeAfterMessage()
         QVERIFY(notices.Lines(QStringLiteral("deleted")).isEmpty());
 
     const QString next = PeerFixture::AdmitNextDevice(run.Link());
+    QVERIFY2(next.isEmpty(), qPrintable(next));
+}
+
+void TestHostileClose::closeInsideDeviceReply_data()
+{
+    // Where the device speaks several times in a row (a folder download), it can also hang
+    // up between its own messages, or inside a chunk.
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<bool>("expectClosed");
+    const QStringList full = {QStringLiteral("DirectorySend"), QStringLiteral("@ok"),
+                              QStringLiteral("DirectoryName"), QStringLiteral("@ok"),
+                              QStringLiteral("Folders/T/S"),   QStringLiteral("@ok"),
+                              QStringLiteral("FileSend"),      QStringLiteral("@ok"),
+                              QStringLiteral("Folders/T/S/b"), QStringLiteral("@ok"),
+                              QStringLiteral("5000"),          QStringLiteral("@ok")};
+    for (qsizetype i = 0; i < full.size(); i += 2) {
+        QTest::addRow("after %s", qPrintable(full.at(i)))
+            << full.mid(0, i + 1) + QStringList{QStringLiteral("@close")} << true;
+    }
+    QTest::newRow("inside the first chunk")
+        << full + QStringList{QStringLiteral("@raw 100"), QStringLiteral("@close")} << true;
+    QTest::newRow("inside the last chunk")
+        << full + QStringList{QStringLiteral("@body 4096"), QStringLiteral("@raw 100"),
+                              QStringLiteral("@close")}
+        << true;
+    QTest::newRow("after EndDirectory")
+        << full + QStringList{QStringLiteral("@body 5000"), QStringLiteral("EndDirectory"),
+                              QStringLiteral("@close")}
+        << false;
+}
+
+void TestHostileClose::closeInsideDeviceReply()
+{
+    QFETCH(QStringList, script);
+    QFETCH(bool, expectClosed);
+
+    CExchangeRun run(Exchange::kDownloadFolder, kReceiveTimeout);
+    QTemporaryDir scratch;
+    const QString scriptPath = TestFiles::Write(scratch.filePath(QStringLiteral("script.txt")),
+                                                script.join(u'\n').toUtf8() + '\n');
+    const QStringList parentBefore = Snapshot(run.Parent());
+    QVERIFY(run.Start({QStringLiteral("--download-script"), scriptPath}));
+    QVERIFY2(run.RunGood(), "no \"request done\" within its bound");
+    if (expectClosed) {
+        QVERIFY2(WaitForNoConnection(2 * kReceiveTimeout + 1s), "the connections were left open");
+        QVERIFY(run.Link().Notices().Lines().contains(QStringLiteral("linkError 0")));
+    } else {
+        QCOMPARE(TestFiles::Read(run.Dest() + QStringLiteral("/Folders/T/S/b")), FileBody());
+    }
+    const QString destination = CheckDestination(run, parentBefore);
+    QVERIFY2(destination.isEmpty(), qPrintable(destination));
+    const QString next = AdmitNextDevice(run.Link());
     QVERIFY2(next.isEmpty(), qPrintable(next));
 }
 
