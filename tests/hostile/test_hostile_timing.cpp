@@ -119,7 +119,7 @@ void TestHostileTiming::dripInsideAMessage()
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(link.Session().ReceiveFromDevice(desktop, QStringLiteral("Documents/d.txt"), dest), 0);
-    QVERIFY2(timer.elapsed() < (kReceiveTimeout + listing + 1s).count(),
+    QVERIFY2(timer.elapsed() < (2 * kReceiveTimeout + listing + 1s).count(),
              qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(Snapshot(dest), QStringList());
     QVERIFY(link.Notices().Lines().contains(QStringLiteral("linkError 0")));

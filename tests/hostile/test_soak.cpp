@@ -105,10 +105,13 @@ void TestSoak::admissionsLeaveNothingBehind()
     QVERIFY(after.descriptors <= before.descriptors);
     // A finished worker is joined when the next one starts: one may still be on its way out.
     QVERIFY(after.threads <= before.threads + 1);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // Growth of a byte per admission would not show; a leak of a record, a socket or a
-    // thread's stack per admission would.
+    // thread's stack per admission would. (Under a sanitizer, freed memory is held back on
+    // purpose, and the leak checker watches instead.)
     QVERIFY2(after.residentKb <= before.residentKb + 1024,
              qPrintable(QString::number(after.residentKb - before.residentKb)));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSoak)
