@@ -1,5 +1,6 @@
 #include "PeerFixture.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 using namespace PeerFixture;
@@ -91,13 +92,22 @@ void TestSoak::admissionsLeaveNothingBehind()
         const QString failed = cycle();
         QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("warm-up %1: %2").arg(i).arg(failed)));
     }
+    // The last admission's worker ends a moment after the device has gone; let it.
+    QTest::qWait(200);
     const Resources before = CurrentResources();
     constexpr int kCycles = 1000;
     for (int i = 0; i < kCycles; ++i) {
         const QString failed = cycle();
         QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("cycle %1: %2").arg(i).arg(failed)));
     }
-    const Resources after = CurrentResources();
+    // Again, the last worker may still hold its socket for a moment (longer under a sanitizer).
+    Resources after = CurrentResources();
+    QDeadlineTimer settle(3000);
+    while ((after.descriptors > before.descriptors || after.threads > before.threads + 1) &&
+           !settle.hasExpired()) {
+        QTest::qWait(50);
+        after = CurrentResources();
+    }
     qInfo("after %d admissions: %d -> %d descriptors, %d -> %d threads, %lld -> %lld kB resident",
           kCycles, before.descriptors, after.descriptors, before.threads, after.threads,
           before.residentKb, after.residentKb);
