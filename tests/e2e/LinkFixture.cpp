@@ -13,7 +13,8 @@ CTempHome& SharedHome()
 
 } // namespace
 
-CLinkFixture::CLinkFixture(std::chrono::milliseconds receiveTimeout)
+CLinkFixture::CLinkFixture(std::chrono::milliseconds receiveTimeout,
+                           const std::function<void(CLinkConfig&)>& adjust)
 {
     (void)SharedHome();
     m_home = std::make_unique<CTempHome>();
@@ -25,6 +26,8 @@ CLinkFixture::CLinkFixture(std::chrono::milliseconds receiveTimeout)
     config.receiveTimeout = receiveTimeout;
     config.connectTimeout = std::chrono::seconds(2);
     config.advertise = false;
+    if (adjust)
+        adjust(config);
     m_session = std::make_unique<CSyncSession>(config, m_passwords, &m_notices,
                                                m_home->Path() + QStringLiteral("/SKData.xml"));
     m_session->SetDeviceNotifier(&m_notices);

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // A desktop session on loopback (no DNS-SD, a port of its own, short timeouts) with its
@@ -15,7 +16,8 @@
 class CLinkFixture final
 {
 public:
-    explicit CLinkFixture(std::chrono::milliseconds receiveTimeout = std::chrono::seconds(3));
+    explicit CLinkFixture(std::chrono::milliseconds receiveTimeout = std::chrono::seconds(3),
+                          const std::function<void(CLinkConfig&)>& adjust = {});
     ~CLinkFixture();
 
     CSyncSession& Session() { return *m_session; }

@@ -34,6 +34,8 @@ public:
     // True once the simulator listens; when false, ErrorOutput() usually says why.
     bool IsListening() const { return m_port != 0; }
     quint16 Port() const { return m_port; }
+    // The simulator's process id (0 when it is not running), to freeze it with SIGSTOP.
+    qint64 ProcessId() const { return m_process.processId(); }
 
     // The first stdout line starting with prefix that no earlier call returned, waiting up to
     // timeoutMs for it; a null string when none came (or the process ended without it).

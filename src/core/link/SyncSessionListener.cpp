@@ -3,6 +3,7 @@
 #include "link/LinkState.h"
 #include "protocol/SyncSession.h"
 
+#include <algorithm>
 #include <thread>
 
 void CSyncSession::ListenerThread()
@@ -21,14 +22,22 @@ void CSyncSession::ListenerThread()
         accepted.SetTimeout(m_config.receiveTimeout);
         auto socket = std::make_shared<CSocket>(std::move(accepted));
         // Each connection runs its password exchange on its own worker, so that a peer that
-        // never answers cannot keep the next device waiting; a flood of such peers is capped.
-        if (m_pendingAdmissions.load() >= m_config.maxPendingAdmissions) {
+        // never answers cannot keep the next device waiting. A flood of such peers is capped:
+        // the longest-waiting one makes room, so a device that arrives in the middle of the
+        // flood still gets its exchange (refusing the newcomer would shut it out for as long
+        // as the flood lasts). Evicted workers end at once; the hard cap on workers only
+        // guards against them not having ended yet.
+        if (m_pendingAdmissions.load() >= 2 * m_config.maxPendingAdmissions) {
             socket->Shutdown();
             continue;
         }
         {
             std::lock_guard lock(m_pendingLock);
-            m_pendingSockets.insert(socket);
+            if (int(m_pendingSockets.size()) >= m_config.maxPendingAdmissions) {
+                m_pendingSockets.front()->Shutdown();
+                m_pendingSockets.pop_front();
+            }
+            m_pendingSockets.push_back(socket);
         }
         ++m_pendingAdmissions;
         const bool started =
@@ -36,7 +45,7 @@ void CSyncSession::ListenerThread()
         if (!started) {
             --m_pendingAdmissions;
             std::lock_guard lock(m_pendingLock);
-            m_pendingSockets.erase(socket);
+            m_pendingSockets.remove(socket);
         }
     }
 }
@@ -45,12 +54,16 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
                                quint16 port)
 {
     const bool valid = CheckPassword(*socket) == 1;
+    bool evicted;
     {
         std::lock_guard lock(m_pendingLock);
-        m_pendingSockets.erase(socket);
+        const auto it = std::find(m_pendingSockets.begin(), m_pendingSockets.end(), socket);
+        evicted = it == m_pendingSockets.end();
+        if (!evicted)
+            m_pendingSockets.erase(it);
     }
     --m_pendingAdmissions;
-    if (!valid || m_stopping) {
+    if (!valid || evicted || m_stopping) {
         socket->Shutdown();
         return;
     }

@@ -13,9 +13,9 @@
 #include <QStringList>
 #include <atomic>
 #include <initializer_list>
+#include <list>
 #include <memory>
 #include <mutex>
-#include <set>
 
 class CDownloadFolder;
 class CPasswordStore;
@@ -137,7 +137,8 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_pendingAdmissions{0};
     std::mutex m_pendingLock; // guards m_pendingSockets
-    std::set<std::shared_ptr<CSocket>> m_pendingSockets;
+    // Connections still in their password exchange, oldest first.
+    std::list<std::shared_ptr<CSocket>> m_pendingSockets;
 
     std::mutex m_admissionLock;   // one admission at a time past the password
     std::mutex m_commandLock;     // one exchange at a time on the command channel

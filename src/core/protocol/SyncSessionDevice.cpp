@@ -6,6 +6,8 @@
 #include "protocol/FileCategory.h"
 #include "protocol/SyncSession.h"
 
+#include <chrono>
+
 namespace {
 
 // A listing this long is not a listing: the device is flooding us.
@@ -28,12 +30,13 @@ void CSyncSession::RequestDeviceName(const CSocket& socket)
 
 bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
 {
+    const auto deadline = std::chrono::steady_clock::now() + m_config.listingTimeout;
     bool ok = DropUnasked(socket) && SendWord(socket, Wire::kSendDeviceFiles) && RecvAck(socket);
     QStringList entries;
     QByteArray message;
     int ignored = 0;
     for (int count = 0; ok; ++count) {
-        if (count >= kMaxListingMessages ||
+        if (count >= kMaxListingMessages || std::chrono::steady_clock::now() >= deadline ||
             RecvWord(socket, message, Wire::kListingEntrySize, {Wire::kEndDeviceFiles}) <= 0) {
             ok = false;
             break;
