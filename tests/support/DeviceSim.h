@@ -65,7 +65,7 @@ public:
 
     // The simulator's path from the environment.
     static QString Program();
-    // A port that was free on 127.0.0.1 a moment ago.
+    // A port that was free on every address a moment ago, outside the ephemeral range.
     static quint16 FreePort();
 
 private:
