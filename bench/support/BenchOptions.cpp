@@ -1,0 +1,38 @@
+#include "BenchOptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+CBenchOptions CBenchOptions::Parse()
+{
+    CBenchOptions o;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == u"--quick") {
+            o.quick = true;
+        } else if (a == u"--work" && hasValue) {
+            o.workDir = args[++i];
+        } else if (a == u"--reps" && hasValue) {
+            o.reps = qMax(1, args[++i].toInt());
+        }
+    }
+    if (o.quick) {
+        o.fileMiB = 16;
+        o.treeFiles = 300;
+        o.listingEntries = 1000;
+        o.memoryMiB = 64;
+        o.startupEntries = 1000;
+        o.reps = qMin(o.reps, 1);
+    }
+    if (o.workDir.isEmpty())
+        o.workDir = QDir::temp().filePath(QStringLiteral("satchel-bench"));
+    o.workDir = QDir(o.workDir).absolutePath();
+    QDir().mkpath(o.workDir + QStringLiteral("/home/.config"));
+    qputenv("HOME", QFile::encodeName(o.workDir + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(o.workDir + QStringLiteral("/home/.config")));
+    return o;
+}

@@ -1,0 +1,81 @@
+#include "BenchReport.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace BenchReport {
+
+double Time(const std::function<bool()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = work();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return ok ? took.count() : -1.0;
+}
+
+double Median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+Paired RunPaired(int reps, const std::function<bool()>& reference,
+                 const std::function<bool()>& satchel)
+{
+    Paired runs;
+    for (int i = 0; i < reps && !runs.failed; ++i) {
+        const double r = Time(reference);
+        const double s = Time(satchel);
+        if (r <= 0 || s <= 0) {
+            runs.failed = true;
+            break;
+        }
+        runs.reference.append(r);
+        runs.satchel.append(s);
+        runs.ratios.append(r / s);
+    }
+    return runs;
+}
+
+void PrintLine(const QString& figure, const QString& value)
+{
+    std::printf("%s: %s\n", qPrintable(figure), qPrintable(value));
+    std::fflush(stdout);
+}
+
+void PrintRatio(const QString& figure, const QString& value, double ratio, const QString& of,
+                double target)
+{
+    QString line = QStringLiteral("%1: %2  ratio %3 of %4")
+                       .arg(figure, value, QString::number(ratio, 'f', 2), of);
+    if (target > 0) {
+        line += QStringLiteral("  (target %1: %2)")
+                    .arg(QString::number(target, 'f', 2),
+                         ratio >= target ? QStringLiteral("met") : QStringLiteral("MISSED"));
+    }
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+void PrintFailure(const QString& figure, const QString& why)
+{
+    std::printf("%s: FAILED (%s)\n", qPrintable(figure), qPrintable(why));
+    std::fflush(stdout);
+}
+
+QString Rate(qint64 bytes, double seconds)
+{
+    return QStringLiteral("%1 MB/s").arg(double(bytes) / 1e6 / seconds, 0, 'f', 1);
+}
+
+QString FileRate(int files, qint64 bytes, double seconds)
+{
+    return QStringLiteral("%1 files/s, %2")
+        .arg(double(files) / seconds, 0, 'f', 0)
+        .arg(Rate(bytes, seconds));
+}
+
+} // namespace BenchReport

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+// Timing of paired runs and the lines the benches print.
+namespace BenchReport {
+
+// Seconds that work took; a negative value when it reported failure.
+double Time(const std::function<bool()>& work);
+
+double Median(QList<double> values);
+
+// Reference and Satchel timed alternately, reps times each, so that the machine's changing
+// load touches both alike. The ratio is the median of the per-pair ratios.
+struct Paired
+{
+    QList<double> reference;
+    QList<double> satchel;
+    QList<double> ratios;
+    bool failed = false;
+
+    double ReferenceSeconds() const { return Median(reference); }
+    double SatchelSeconds() const { return Median(satchel); }
+    double Ratio() const { return Median(ratios); }
+};
+Paired RunPaired(int reps, const std::function<bool()>& reference,
+                 const std::function<bool()>& satchel);
+
+// "figure: value  ratio r of what (target t: met|MISSED)"; a target of 0 prints none.
+void PrintLine(const QString& figure, const QString& value);
+void PrintRatio(const QString& figure, const QString& value, double ratio, const QString& of,
+                double target);
+void PrintFailure(const QString& figure, const QString& why);
+
+QString Rate(qint64 bytes, double seconds);
+QString FileRate(int files, qint64 bytes, double seconds);
+
+} // namespace BenchReport
