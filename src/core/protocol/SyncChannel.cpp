@@ -21,6 +21,7 @@
 namespace {
 
 constexpr double kProgressScale = 300.0;
+constexpr double kSmallestProgressStep = 1.0;
 constexpr qint64 kLargestSize = std::numeric_limits<qint32>::max();
 
 // Closes the descriptor it holds when it goes out of scope.
@@ -144,11 +145,12 @@ public:
     {
         if (m_fd < 0)
             return false;
-        const int fd = std::exchange(m_fd, -1);
-        const bool synced = ::fsync(fd) == 0;
-        const bool closed = ::close(fd) == 0;
+        // No fsync here, as with other copying tools: the rename alone keeps a broken link
+        // from leaving half a file under the real name, while forcing every file to the disk
+        // cost milliseconds a file, ten times the wire time of a folder of small files.
+        const bool closed = ::close(std::exchange(m_fd, -1)) == 0;
         // Renaming replaces a link found under the final name; it never writes through it.
-        if (!synced || !closed ||
+        if (!closed ||
             ::renameat(m_folder, m_path.constData(), m_folder, m_target.constData()) != 0) {
             Discard();
             return false;
@@ -212,7 +214,7 @@ CSyncChannel::SendResult CSyncChannel::SendFile(const CSocket& socket, const QSt
                 return kCancelled;
         }
         remaining -= length;
-        NotifyProgress(increment);
+        AddProgress(increment);
     }
     return kSent;
 }
@@ -264,11 +266,25 @@ double CSyncChannel::ChunkCount(const QString& localPath)
 void CSyncChannel::SetChunkCount(double chunkCount)
 {
     m_chunkCount = chunkCount;
+    m_pendingProgress = 0.0;
 }
 
 void CSyncChannel::ResetProgress()
 {
+    m_pendingProgress = 0.0;
     NotifyProgress(0.0);
+}
+
+void CSyncChannel::AddProgress(double step)
+{
+    // The window cannot draw less than a unit of the scale, and every notification makes the
+    // link wait for the window: steps are added up until they make a whole unit. What the
+    // wire carries is never held back for it.
+    m_pendingProgress += step;
+    if (m_pendingProgress >= kSmallestProgressStep) {
+        NotifyProgress(m_pendingProgress);
+        m_pendingProgress = 0.0;
+    }
 }
 
 void CSyncChannel::BeginEntry(const QString& queuePath)
