@@ -9,7 +9,6 @@
 #include "SimOptions.h"
 
 #include <QFile>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -131,7 +130,7 @@ bool CCommandLoop::ReceiveFile()
     const QByteArray shownName = EscapedBytes::Escape(*name);
     // A name outside the store is refused, but its body is still read so that the exchange
     // stays in step.
-    std::unique_ptr<QTemporaryFile> file;
+    std::unique_ptr<CArrivingFile> file;
     if (m_store.LocalPath(*name))
         file = m_store.BeginFile();
     // A file the desktop could not read comes without a body and leaves nothing behind.

@@ -2,7 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <cstdio>
 
 namespace {
 
@@ -62,15 +63,22 @@ bool CDeviceStore::MakeFolder(QByteArrayView devicePath)
     return path && QDir().mkpath(*path);
 }
 
-std::unique_ptr<QTemporaryFile> CDeviceStore::BeginFile() const
+std::unique_ptr<CArrivingFile> CDeviceStore::BeginFile() const
 {
-    auto file = std::make_unique<QTemporaryFile>(m_root + QStringLiteral("/.arriving-XXXXXX"));
-    if (!file->open())
-        return nullptr;
-    return file;
+    // A plain file under a fresh name: an unnamed temporary file would cost the file system
+    // an orphan entry and a link for every file that arrives.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        auto file = std::make_unique<CArrivingFile>(
+            m_root + QStringLiteral("/.arriving-") +
+            QString::number(QRandomGenerator::global()->generate64(), 16));
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file;
+        file->SetCommitted(); // not ours: leave it be
+    }
+    return nullptr;
 }
 
-bool CDeviceStore::CommitFile(QTemporaryFile& file, QByteArrayView devicePath)
+bool CDeviceStore::CommitFile(CArrivingFile& file, QByteArrayView devicePath)
 {
     const auto path = LocalPath(devicePath);
     if (!path)
@@ -79,12 +87,12 @@ bool CDeviceStore::CommitFile(QTemporaryFile& file, QByteArrayView devicePath)
     const QFileInfo target(*path);
     if (!QDir().mkpath(target.absolutePath()) || target.isDir())
         return false;
-    if (target.exists() && !QFile::remove(*path))
-        return false;
     file.close();
-    if (!file.rename(*path))
+    // rename() replaces a file already there in one step.
+    if (::rename(QFile::encodeName(file.fileName()).constData(),
+                 QFile::encodeName(*path).constData()) != 0)
         return false;
-    file.setAutoRemove(false);
+    file.SetCommitted();
     return true;
 }
 

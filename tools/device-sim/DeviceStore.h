@@ -2,13 +2,31 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <memory>
 #include <mutex>
 #include <optional>
 
-class QTemporaryFile;
+// A body being received, under a name of its own in the store's root until CommitFile moves it
+// into place; removed if it never is.
+class CArrivingFile final : public QFile
+{
+public:
+    using QFile::QFile;
+    ~CArrivingFile() override
+    {
+        if (!m_committed)
+            remove();
+    }
+    Q_DISABLE_COPY_MOVE(CArrivingFile)
+
+    void SetCommitted() { m_committed = true; }
+
+private:
+    bool m_committed = false;
+};
 
 // The device's own files: one folder per category under a root folder. Wire paths are 8-bit
 // text ("Documents/report.docx") read as Latin-1, so that every byte stands for one character
@@ -43,8 +61,8 @@ public:
 
     // An empty file to write an arriving body into, kept out of every category folder so that a
     // listing never shows a partial file. CommitFile moves it to its wire path, replacing a file.
-    std::unique_ptr<QTemporaryFile> BeginFile() const;
-    bool CommitFile(QTemporaryFile& file, QByteArrayView devicePath);
+    std::unique_ptr<CArrivingFile> BeginFile() const;
+    bool CommitFile(CArrivingFile& file, QByteArrayView devicePath);
 
     // The item at a wire path with, for a folder, everything under it: the folder first, then
     // its files, then its sub-folders in the same way, each level by name. Empty when missing.
