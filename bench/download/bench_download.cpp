@@ -50,7 +50,8 @@ int main(int argc, char* argv[])
             return RefDesktop::Download(reference.Socket(), bigPath.toStdString(),
                                         refDest.toStdString());
         },
-        [&] { return core.Download(bigPath, coreDest); });
+        [&] { return core.Download(bigPath, coreDest); },
+        [&] { return reference.DeviceCpuSeconds(); }, [&] { return core.DeviceCpuSeconds(); });
     if (file.failed) {
         PrintFailure(fileFigure, QStringLiteral("a transfer failed"));
     } else {
@@ -58,6 +59,7 @@ int main(int argc, char* argv[])
         PrintLine(QStringLiteral("reference ") + fileFigure, Rate(bytes, file.ReferenceSeconds()));
         PrintRatio(fileFigure, Rate(bytes, file.SatchelSeconds()), file.Ratio(),
                    QStringLiteral("reference"), 0.95);
+        PrintCpu(file, QStringLiteral("satchel-device"));
     }
 
     const QString folderFigure = QStringLiteral("download folder of %1 files (%2 MiB)")
@@ -69,7 +71,8 @@ int main(int argc, char* argv[])
             return RefDesktop::Download(reference.Socket(), treePath.toStdString(),
                                         refDest.toStdString());
         },
-        [&] { return core.Download(treePath, coreDest); });
+        [&] { return core.Download(treePath, coreDest); },
+        [&] { return reference.DeviceCpuSeconds(); }, [&] { return core.DeviceCpuSeconds(); });
     if (folder.failed) {
         PrintFailure(folderFigure, QStringLiteral("a transfer failed"));
     } else {
@@ -77,6 +80,7 @@ int main(int argc, char* argv[])
                   FileRate(o.treeFiles, treeBytes, folder.ReferenceSeconds()));
         PrintRatio(folderFigure, FileRate(o.treeFiles, treeBytes, folder.SatchelSeconds()),
                    folder.Ratio(), QStringLiteral("reference"), 0.95);
+        PrintCpu(folder, QStringLiteral("satchel-device"));
     }
     return file.failed || folder.failed ? 1 : 0;
 }

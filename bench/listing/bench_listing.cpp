@@ -48,7 +48,8 @@ int main(int argc, char* argv[])
             return RefDesktop::Listing(reference.Socket(), &got) &&
                    int(got.size()) == o.listingEntries;
         },
-        [&] { return core.Listing() == o.listingEntries; });
+        [&] { return core.Listing() == o.listingEntries; },
+        [&] { return reference.DeviceCpuSeconds(); }, [&] { return core.DeviceCpuSeconds(); });
     if (runs.failed) {
         PrintFailure(figure, QStringLiteral("a listing failed or came back short"));
         return 1;
@@ -61,5 +62,6 @@ int main(int argc, char* argv[])
     PrintLine(QStringLiteral("reference ") + figure, perSecond(runs.ReferenceSeconds()));
     PrintRatio(figure, perSecond(runs.SatchelSeconds()), runs.Ratio(), QStringLiteral("reference"),
                0.95);
+    PrintCpu(runs, QStringLiteral("satchel-device"));
     return 0;
 }

@@ -35,7 +35,8 @@ int main(int argc, char* argv[])
     const Paired file = RunPaired(
         o.reps,
         [&] { return RefDesktop::SendPass(reference.Socket(), big.toStdString(), bigName, false); },
-        [&] { return core.SendPass(big); });
+        [&] { return core.SendPass(big); }, [&] { return reference.DeviceCpuSeconds(); },
+        [&] { return core.DeviceCpuSeconds(); });
     if (file.failed) {
         PrintFailure(fileFigure, QStringLiteral("a transfer failed"));
     } else {
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
         PrintLine(QStringLiteral("reference ") + fileFigure, Rate(bytes, file.ReferenceSeconds()));
         PrintRatio(fileFigure, Rate(bytes, file.SatchelSeconds()), file.Ratio(),
                    QStringLiteral("reference"), 0.95);
+        PrintCpu(file, QStringLiteral("satchel-device"));
     }
 
     const QString folderFigure =
@@ -53,7 +55,8 @@ int main(int argc, char* argv[])
         [&] {
             return RefDesktop::SendPass(reference.Socket(), tree.toStdString(), treeName, true);
         },
-        [&] { return core.SendPass(tree); });
+        [&] { return core.SendPass(tree); }, [&] { return reference.DeviceCpuSeconds(); },
+        [&] { return core.DeviceCpuSeconds(); });
     if (folder.failed) {
         PrintFailure(folderFigure, QStringLiteral("a transfer failed"));
     } else {
@@ -61,6 +64,7 @@ int main(int argc, char* argv[])
                   FileRate(o.treeFiles, treeBytes, folder.ReferenceSeconds()));
         PrintRatio(folderFigure, FileRate(o.treeFiles, treeBytes, folder.SatchelSeconds()),
                    folder.Ratio(), QStringLiteral("reference"), 0.95);
+        PrintCpu(folder, QStringLiteral("satchel-device"));
     }
     return file.failed || folder.failed ? 1 : 0;
 }

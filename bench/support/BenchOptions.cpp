@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <sched.h>
 
 CBenchOptions CBenchOptions::Parse()
 {
@@ -18,7 +19,25 @@ CBenchOptions CBenchOptions::Parse()
             o.workDir = args[++i];
         } else if (a == u"--reps" && hasValue) {
             o.reps = qMax(1, args[++i].toInt());
+        } else if (a == u"--cpu" && hasValue) {
+            const QString cpu = args[++i];
+            o.cpu = cpu == u"any" ? -2 : cpu.toInt();
         }
+    }
+    if (o.cpu != -2) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (o.cpu == -1 && sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+            for (int c = 0; c < CPU_SETSIZE && o.cpu < 0; ++c) {
+                if (CPU_ISSET(c, &allowed))
+                    o.cpu = c;
+            }
+        }
+        // Threads started from here on, and the programs started from here, inherit it.
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(qMax(o.cpu, 0), &one);
+        sched_setaffinity(0, sizeof one, &one);
     }
     if (o.quick) {
         o.fileMiB = 16;

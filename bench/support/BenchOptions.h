@@ -14,6 +14,10 @@ struct CBenchOptions final
     int listingEntries = 10000;
     qint64 memoryMiB = 1024; // the memory runs
     int startupEntries = 10000;
+    // --cpu N (default: the first this process may use), or --cpu any. Both ends of a link on
+    // one processor: a wake-up across processors costs several times a loopback round trip on
+    // a virtual machine, and where the scheduler puts each end would decide the figures.
+    int cpu = -1;
 
     // Parses the program's arguments; the HOME of the run is moved into the work folder so
     // that nothing touches the user's own settings or data folder.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace BenchReport {
 
@@ -22,13 +23,41 @@ double Median(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
+namespace {
+
+double OwnCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Times work and adds the processor time that each end used meanwhile.
+double TimeWithCpu(const std::function<bool()>& work, const std::function<double()>& device,
+                   QList<double>& desktopCpu, QList<double>& deviceCpu)
+{
+    const double desktopBefore = OwnCpuSeconds();
+    const double deviceBefore = device ? device() : 0.0;
+    const double seconds = Time(work);
+    desktopCpu.append(OwnCpuSeconds() - desktopBefore);
+    deviceCpu.append(device ? device() - deviceBefore : 0.0);
+    return seconds;
+}
+
+} // namespace
+
 Paired RunPaired(int reps, const std::function<bool()>& reference,
-                 const std::function<bool()>& satchel)
+                 const std::function<bool()>& satchel,
+                 const std::function<double()>& referenceDevice,
+                 const std::function<double()>& satchelDevice)
 {
     Paired runs;
     for (int i = 0; i < reps && !runs.failed; ++i) {
-        const double r = Time(reference);
-        const double s = Time(satchel);
+        const double r = TimeWithCpu(reference, referenceDevice, runs.referenceDesktopCpu,
+                                     runs.referenceDeviceCpu);
+        const double s =
+            TimeWithCpu(satchel, satchelDevice, runs.satchelDesktopCpu, runs.satchelDeviceCpu);
         if (r <= 0 || s <= 0) {
             runs.failed = true;
             break;
@@ -38,6 +67,15 @@ Paired RunPaired(int reps, const std::function<bool()>& reference,
         runs.ratios.append(r / s);
     }
     return runs;
+}
+
+void PrintCpu(const Paired& runs, const QString& device)
+{
+    std::printf("  processor time per run: Satchel %.2f s, reference desktop %.2f s; %s %.2f s, "
+                "reference device %.2f s\n",
+                Median(runs.satchelDesktopCpu), Median(runs.referenceDesktopCpu),
+                qPrintable(device), Median(runs.satchelDeviceCpu), Median(runs.referenceDeviceCpu));
+    std::fflush(stdout);
 }
 
 void PrintLine(const QString& figure, const QString& value)

@@ -13,6 +13,13 @@ double Time(const std::function<bool()>& work);
 
 double Median(QList<double> values);
 
+// Processor time of the two ends of a link, for one run.
+struct Cpu
+{
+    double desktop = 0.0;
+    double device = 0.0;
+};
+
 // Reference and Satchel timed alternately, reps times each, so that the machine's changing
 // load touches both alike. The ratio is the median of the per-pair ratios.
 struct Paired
@@ -20,14 +27,22 @@ struct Paired
     QList<double> reference;
     QList<double> satchel;
     QList<double> ratios;
+    QList<double> referenceDesktopCpu, referenceDeviceCpu, satchelDesktopCpu, satchelDeviceCpu;
     bool failed = false;
 
     double ReferenceSeconds() const { return Median(reference); }
     double SatchelSeconds() const { return Median(satchel); }
     double Ratio() const { return Median(ratios); }
 };
+// referenceDevice and satchelDevice read the processor time used so far by each device program;
+// the desktop's is this process's own.
 Paired RunPaired(int reps, const std::function<bool()>& reference,
-                 const std::function<bool()>& satchel);
+                 const std::function<bool()>& satchel,
+                 const std::function<double()>& referenceDevice = {},
+                 const std::function<double()>& satchelDevice = {});
+// "  processor time per run: Satchel 1.20 s, reference desktop 1.10 s; ..." (medians), which
+// tells what the desktop itself adds from what its peer adds.
+void PrintCpu(const Paired& runs, const QString& device);
 
 // "figure: value  ratio r of what (target t: met|MISSED)"; a target of 0 prints none.
 void PrintLine(const QString& figure, const QString& value);

@@ -25,6 +25,8 @@ public:
     // Waits for the program to end by itself (at most timeoutMs).
     bool WaitForExit(int timeoutMs);
     QString Output() const;
+    // Processor time the program has used so far (all its threads, user and system).
+    double CpuSeconds() const;
 
 private:
     QProcess m_process;
@@ -73,6 +75,7 @@ public:
     QString Problem() const { return m_problem; }
     CSyncSession& Session() { return *m_session; }
     CDeviceCounter& Device() { return m_device; }
+    double DeviceCpuSeconds() const { return m_sim ? m_sim->CpuSeconds() : 0.0; }
     void SetDesktop(IDesktopNotifier* desktop) { m_session->Channel().SetDesktopNotifier(desktop); }
 
     // One queue pass with path queued; true when the device took it (the queue is empty).
@@ -103,6 +106,7 @@ public:
 
     QString Problem() const { return m_problem; }
     int Socket() const { return m_fd; }
+    double DeviceCpuSeconds() const { return m_device ? m_device->CpuSeconds() : 0.0; }
 
 private:
     std::unique_ptr<CChildProgram> m_device;
