@@ -145,7 +145,7 @@ bool CCommandLoop::ReceiveFile()
     // finds the store settled once the desktop has seen the end of the file.
     if (outcome == CBodyStream::Outcome::Cancelled) {
         PrintEvent("cancelled " + shownName);
-    } else if (file && file->flush() && file->size() == *size && m_store.CommitFile(*file, *name)) {
+    } else if (file && file->flush() && file->pos() == *size && m_store.CommitFile(*file, *name)) {
         PrintEvent("received " + shownName);
     } else {
         PrintEvent("refused " + shownName);

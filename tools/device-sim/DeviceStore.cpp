@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -84,16 +85,17 @@ bool CDeviceStore::CommitFile(CArrivingFile& file, QByteArrayView devicePath)
     if (!path)
         return false;
     const std::lock_guard guard(m_lock);
-    const QFileInfo target(*path);
-    if (!QDir().mkpath(target.absolutePath()) || target.isDir())
-        return false;
     file.close();
-    // rename() replaces a file already there in one step.
-    if (::rename(QFile::encodeName(file.fileName()).constData(),
-                 QFile::encodeName(*path).constData()) != 0)
-        return false;
-    file.SetCommitted();
-    return true;
+    const QByteArray from = QFile::encodeName(file.fileName());
+    const QByteArray to = QFile::encodeName(*path);
+    // rename() replaces a file already there in one step and refuses a folder; the folders on
+    // the way are made only when missing, which spares every file a look at them.
+    bool renamed = ::rename(from.constData(), to.constData()) == 0;
+    if (!renamed && errno == ENOENT && QDir().mkpath(QFileInfo(*path).absolutePath()))
+        renamed = ::rename(from.constData(), to.constData()) == 0;
+    if (renamed)
+        file.SetCommitted();
+    return renamed;
 }
 
 QList<CDeviceStore::Item> CDeviceStore::Tree(QByteArrayView devicePath) const
