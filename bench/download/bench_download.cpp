@@ -43,6 +43,14 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // Every run writes new files, as a first download does: replacing a file costs the file
+    // system more than writing a new one, and the two ends replace differently.
+    const auto clear = [&] {
+        QDir(coreDest).removeRecursively();
+        QDir(refDest).removeRecursively();
+        QDir().mkpath(coreDest);
+        QDir().mkpath(refDest + QStringLiteral("/Folders"));
+    };
     const QString fileFigure = QStringLiteral("download %1 MiB file").arg(o.fileMiB);
     const Paired file = RunPaired(
         o.reps,
@@ -51,7 +59,8 @@ int main(int argc, char* argv[])
                                         refDest.toStdString());
         },
         [&] { return core.Download(bigPath, coreDest); },
-        [&] { return reference.DeviceCpuSeconds(); }, [&] { return core.DeviceCpuSeconds(); });
+        [&] { return reference.DeviceCpuSeconds(); }, [&] { return core.DeviceCpuSeconds(); },
+        clear);
     if (file.failed) {
         PrintFailure(fileFigure, QStringLiteral("a transfer failed"));
     } else {
@@ -72,7 +81,8 @@ int main(int argc, char* argv[])
                                         refDest.toStdString());
         },
         [&] { return core.Download(treePath, coreDest); },
-        [&] { return reference.DeviceCpuSeconds(); }, [&] { return core.DeviceCpuSeconds(); });
+        [&] { return reference.DeviceCpuSeconds(); }, [&] { return core.DeviceCpuSeconds(); },
+        clear);
     if (folder.failed) {
         PrintFailure(folderFigure, QStringLiteral("a transfer failed"));
     } else {

@@ -75,6 +75,22 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // The probe must see what it is meant to see: a block of 16 MiB, touched and freed.
+    bool probeOk = false;
+    double seconds = 0.0;
+    const double probe = Growth(
+        [] {
+            const QByteArray block(16 << 20, 'x');
+            return block.at(block.size() - 1) == 'x';
+        },
+        &probeOk, &seconds);
+    if (!probeOk || probe < 15.0) {
+        PrintFailure(QStringLiteral("memory"),
+                     QStringLiteral("the resident-set probe missed a 16 MiB block (saw %1 MiB)")
+                         .arg(probe, 0, 'f', 1));
+        return 1;
+    }
+
     CCoreRig core(work, {QStringLiteral("--store"), store});
     if (!core.Problem().isEmpty()) {
         PrintFailure(QStringLiteral("memory"), core.Problem());
@@ -82,7 +98,6 @@ int main(int argc, char* argv[])
     }
     bool sendOk = false;
     bool downloadOk = false;
-    double seconds = 0.0;
     // The received copies are removed as soon as they are measured: together they are large.
     const double sendGrowth = Growth([&] { return core.SendPass(huge); }, &sendOk, &seconds);
     Report(QStringLiteral("memory during a %1 MiB send").arg(o.memoryMiB), sendGrowth, sendOk,

@@ -30,13 +30,25 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // Every run writes new files, as a first transfer does: replacing a file costs the file
+    // system more than writing a new one, and the two ends replace differently.
+    const QString simStore = work + QStringLiteral("/sim-store");
+    const QString refStore = work + QStringLiteral("/ref-store");
+    const auto clear = [&] {
+        for (const QString& store : {simStore, refStore}) {
+            for (const QString& category : QDir(store).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                QDir(store + u'/' + category).removeRecursively();
+            QDir(store).mkpath(QStringLiteral("Folders"));
+            QDir(store).mkpath(QStringLiteral("Others"));
+        }
+    };
     const QString fileFigure = QStringLiteral("send %1 MiB file").arg(o.fileMiB);
     const std::string bigName = "Others/" + QFileInfo(big).fileName().toStdString();
     const Paired file = RunPaired(
         o.reps,
         [&] { return RefDesktop::SendPass(reference.Socket(), big.toStdString(), bigName, false); },
         [&] { return core.SendPass(big); }, [&] { return reference.DeviceCpuSeconds(); },
-        [&] { return core.DeviceCpuSeconds(); });
+        [&] { return core.DeviceCpuSeconds(); }, clear);
     if (file.failed) {
         PrintFailure(fileFigure, QStringLiteral("a transfer failed"));
     } else {
@@ -56,7 +68,7 @@ int main(int argc, char* argv[])
             return RefDesktop::SendPass(reference.Socket(), tree.toStdString(), treeName, true);
         },
         [&] { return core.SendPass(tree); }, [&] { return reference.DeviceCpuSeconds(); },
-        [&] { return core.DeviceCpuSeconds(); });
+        [&] { return core.DeviceCpuSeconds(); }, clear);
     if (folder.failed) {
         PrintFailure(folderFigure, QStringLiteral("a transfer failed"));
     } else {

@@ -50,12 +50,17 @@ double TimeWithCpu(const std::function<bool()>& work, const std::function<double
 Paired RunPaired(int reps, const std::function<bool()>& reference,
                  const std::function<bool()>& satchel,
                  const std::function<double()>& referenceDevice,
-                 const std::function<double()>& satchelDevice)
+                 const std::function<double()>& satchelDevice,
+                 const std::function<void()>& prepare)
 {
     Paired runs;
     for (int i = 0; i < reps && !runs.failed; ++i) {
+        if (prepare)
+            prepare();
         const double r = TimeWithCpu(reference, referenceDevice, runs.referenceDesktopCpu,
                                      runs.referenceDeviceCpu);
+        if (prepare)
+            prepare();
         const double s =
             TimeWithCpu(satchel, satchelDevice, runs.satchelDesktopCpu, runs.satchelDeviceCpu);
         if (r <= 0 || s <= 0) {

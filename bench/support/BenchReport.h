@@ -35,11 +35,13 @@ struct Paired
     double Ratio() const { return Median(ratios); }
 };
 // referenceDevice and satchelDevice read the processor time used so far by each device program;
-// the desktop's is this process's own.
+// the desktop's is this process's own. prepare, when given, runs untimed before every run
+// (to clear what the previous run left, so that every run writes new files).
 Paired RunPaired(int reps, const std::function<bool()>& reference,
                  const std::function<bool()>& satchel,
                  const std::function<double()>& referenceDevice = {},
-                 const std::function<double()>& satchelDevice = {});
+                 const std::function<double()>& satchelDevice = {},
+                 const std::function<void()>& prepare = {});
 // "  processor time per run: Satchel 1.20 s, reference desktop 1.10 s; ..." (medians), which
 // tells what the desktop itself adds from what its peer adds.
 void PrintCpu(const Paired& runs, const QString& device);
