@@ -1,6 +1,7 @@
 #include "BenchReport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -50,8 +51,7 @@ double TimeWithCpu(const std::function<bool()>& work, const std::function<double
 Paired RunPaired(int reps, const std::function<bool()>& reference,
                  const std::function<bool()>& satchel,
                  const std::function<double()>& referenceDevice,
-                 const std::function<double()>& satchelDevice,
-                 const std::function<void()>& prepare)
+                 const std::function<double()>& satchelDevice, const std::function<void()>& prepare)
 {
     Paired runs;
     for (int i = 0; i < reps && !runs.failed; ++i) {
@@ -92,8 +92,9 @@ void PrintLine(const QString& figure, const QString& value)
 void PrintRatio(const QString& figure, const QString& value, double ratio, const QString& of,
                 double target)
 {
+    const double shown = std::floor(ratio * 100.0) / 100.0;
     QString line = QStringLiteral("%1: %2  ratio %3 of %4")
-                       .arg(figure, value, QString::number(ratio, 'f', 2), of);
+                       .arg(figure, value, QString::number(shown, 'f', 2), of);
     if (target > 0) {
         line += QStringLiteral("  (target %1: %2)")
                     .arg(QString::number(target, 'f', 2),

@@ -21,7 +21,8 @@ struct Cpu
 };
 
 // Reference and Satchel timed alternately, reps times each, so that the machine's changing
-// load touches both alike. The ratio is the median of the per-pair ratios.
+// load touches both alike. The ratio is the reference's median time over Satchel's, so that it
+// agrees with the rates printed beside it; the per-pair ratios show the spread.
 struct Paired
 {
     QList<double> reference;
@@ -32,7 +33,7 @@ struct Paired
 
     double ReferenceSeconds() const { return Median(reference); }
     double SatchelSeconds() const { return Median(satchel); }
-    double Ratio() const { return Median(ratios); }
+    double Ratio() const { return ReferenceSeconds() / SatchelSeconds(); }
 };
 // referenceDevice and satchelDevice read the processor time used so far by each device program;
 // the desktop's is this process's own. prepare, when given, runs untimed before every run
@@ -43,10 +44,12 @@ Paired RunPaired(int reps, const std::function<bool()>& reference,
                  const std::function<double()>& satchelDevice = {},
                  const std::function<void()>& prepare = {});
 // "  processor time per run: Satchel 1.20 s, reference desktop 1.10 s; ..." (medians), which
-// tells what the desktop itself adds from what its peer adds.
+// tells what the desktop itself adds from what its peer adds, and the spread of the per-pair
+// ratios.
 void PrintCpu(const Paired& runs, const QString& device);
 
-// "figure: value  ratio r of what (target t: met|MISSED)"; a target of 0 prints none.
+// "figure: value  ratio r of what (target t: met|MISSED)"; a target of 0 prints none. The
+// ratio is cut (not rounded) to two decimals, so that what is printed agrees with the verdict.
 void PrintLine(const QString& figure, const QString& value);
 void PrintRatio(const QString& figure, const QString& value, double ratio, const QString& of,
                 double target);

@@ -73,6 +73,12 @@ int main(int argc, char* argv[])
     }
     CProgressCounter noWindow;
     CWindowHop window;
+    // Every run writes new files, as in bench_send.
+    const QString store = work + QStringLiteral("/sim-store");
+    const auto clear = [&] {
+        QDir(store + QStringLiteral("/Others")).removeRecursively();
+        QDir(store + QStringLiteral("/Folders")).removeRecursively();
+    };
     const auto without = [&](const QString& path) {
         core.SetDesktop(&noWindow);
         return core.SendPass(path);
@@ -94,7 +100,7 @@ int main(int argc, char* argv[])
 
     const qint64 before = window.Delivered();
     const Paired file = RunPaired(
-        o.reps, [&] { return without(big); }, [&] { return with(big); });
+        o.reps, [&] { return without(big); }, [&] { return with(big); }, {}, {}, clear);
     const qint64 perFile =
         file.satchel.isEmpty() ? 0 : (window.Delivered() - before) / file.satchel.size();
     report(QStringLiteral("send %1 MiB file, window attached").arg(o.fileMiB), file,
@@ -103,7 +109,7 @@ int main(int argc, char* argv[])
                .arg(perFile));
 
     const Paired folder = RunPaired(
-        o.reps, [&] { return without(tree); }, [&] { return with(tree); });
+        o.reps, [&] { return without(tree); }, [&] { return with(tree); }, {}, {}, clear);
     report(QStringLiteral("send folder of %1 files, window attached").arg(o.treeFiles), folder,
            FileRate(o.treeFiles, treeBytes, folder.SatchelSeconds()));
     core.SetDesktop(&noWindow);
