@@ -7,7 +7,7 @@
 struct CBenchOptions final
 {
     QString workDir;       // --work DIR: generated files and the stores
-    int reps = 3;          // --reps N: paired runs (reference, then Satchel) per figure
+    int reps = 5;          // --reps N: paired runs (reference, then Satchel) per figure
     bool quick = false;    // --quick
     qint64 fileMiB = 256;  // the single file of the send and download figures
     int treeFiles = 10000; // the folder of 1 to 64 KiB files

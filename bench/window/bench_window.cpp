@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QThread>
+#include <algorithm>
+#include <cstdio>
 
 using namespace BenchReport;
 
@@ -96,6 +98,9 @@ int main(int argc, char* argv[])
             return;
         }
         PrintRatio(figure, value, runs.Ratio(), QStringLiteral("the same send without it"), 0.95);
+        std::printf("  pairs %.2f to %.2f\n",
+                    *std::min_element(runs.ratios.begin(), runs.ratios.end()),
+                    *std::max_element(runs.ratios.begin(), runs.ratios.end()));
     };
 
     const qint64 before = window.Delivered();
