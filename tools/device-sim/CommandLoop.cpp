@@ -132,7 +132,7 @@ bool CCommandLoop::ReceiveFile()
     // stays in step.
     std::unique_ptr<CArrivingFile> file;
     if (m_store.LocalPath(*name))
-        file = m_store.BeginFile();
+        file = m_store.BeginFile(*name);
     // A file the desktop could not read comes without a body and leaves nothing behind.
     if (*size == -1)
         return m_channel.Send("OK");

@@ -64,10 +64,23 @@ bool CDeviceStore::MakeFolder(QByteArrayView devicePath)
     return path && QDir().mkpath(*path);
 }
 
-std::unique_ptr<CArrivingFile> CDeviceStore::BeginFile() const
+std::unique_ptr<CArrivingFile> CDeviceStore::BeginFile(QByteArrayView devicePath) const
 {
-    // A plain file under a fresh name: an unnamed temporary file would cost the file system
-    // an orphan entry and a link for every file that arrives.
+    // A file below the top level of its category is never listed by itself (a listing names
+    // only the top level), so a new one is written in place: moving every file of a folder in
+    // from elsewhere cost more than its bytes.
+    if (devicePath.count('/') >= 2) {
+        if (const auto path = LocalPath(devicePath)) {
+            auto file = std::make_unique<CArrivingFile>(*path);
+            if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                file->SetInPlace();
+                return file;
+            }
+            file->SetCommitted(); // not ours: leave it be
+        }
+    }
+    // Elsewhere, a plain file under a fresh name out of every category folder (an unnamed
+    // temporary file would cost the file system an orphan entry and a link for every file).
     for (int attempt = 0; attempt < 16; ++attempt) {
         auto file = std::make_unique<CArrivingFile>(
             m_root + QStringLiteral("/.arriving-") +
@@ -86,6 +99,10 @@ bool CDeviceStore::CommitFile(CArrivingFile& file, QByteArrayView devicePath)
         return false;
     const std::lock_guard guard(m_lock);
     file.close();
+    if (file.IsInPlace()) {
+        file.SetCommitted();
+        return true;
+    }
     const QByteArray from = QFile::encodeName(file.fileName());
     const QByteArray to = QFile::encodeName(*path);
     // rename() replaces a file already there in one step and refuses a folder; the folders on

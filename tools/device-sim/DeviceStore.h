@@ -23,9 +23,13 @@ public:
     Q_DISABLE_COPY_MOVE(CArrivingFile)
 
     void SetCommitted() { m_committed = true; }
+    // Written under its own name already: committing only keeps it.
+    void SetInPlace() { m_inPlace = true; }
+    bool IsInPlace() const { return m_inPlace; }
 
 private:
     bool m_committed = false;
+    bool m_inPlace = false;
 };
 
 // The device's own files: one folder per category under a root folder. Wire paths are 8-bit
@@ -59,9 +63,10 @@ public:
 
     bool MakeFolder(QByteArrayView devicePath);
 
-    // An empty file to write an arriving body into, kept out of every category folder so that a
-    // listing never shows a partial file. CommitFile moves it to its wire path, replacing a file.
-    std::unique_ptr<CArrivingFile> BeginFile() const;
+    // An empty file to write the arriving body of devicePath into, where no listing shows it
+    // while partial. CommitFile puts it at its wire path, replacing a file; a file not
+    // committed is removed.
+    std::unique_ptr<CArrivingFile> BeginFile(QByteArrayView devicePath) const;
     bool CommitFile(CArrivingFile& file, QByteArrayView devicePath);
 
     // The item at a wire path with, for a folder, everything under it: the folder first, then
