@@ -77,9 +77,11 @@ Paired RunPaired(int reps, const std::function<bool()>& reference,
 void PrintCpu(const Paired& runs, const QString& device)
 {
     std::printf("  processor time per run: Satchel %.2f s, reference desktop %.2f s; %s %.2f s, "
-                "reference device %.2f s\n",
+                "reference device %.2f s; pairs %.2f to %.2f\n",
                 Median(runs.satchelDesktopCpu), Median(runs.referenceDesktopCpu),
-                qPrintable(device), Median(runs.satchelDeviceCpu), Median(runs.referenceDeviceCpu));
+                qPrintable(device), Median(runs.satchelDeviceCpu), Median(runs.referenceDeviceCpu),
+                *std::min_element(runs.ratios.begin(), runs.ratios.end()),
+                *std::max_element(runs.ratios.begin(), runs.ratios.end()));
     std::fflush(stdout);
 }
 
