@@ -5,6 +5,7 @@
 #include "FakeDesktop.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -193,6 +194,10 @@ void TestSimExchanges::fileSend_data()
         QStringLiteral("Others/caf\u00e9.bin"));
     row("cancelled after the first chunk", "Video/c.mp4", 9000, 0, "cancelled", QString());
     row("cancelled after the last full chunk", "Video/d.mp4", 4096, 0, "cancelled", QString());
+    // Below the top level a new file is written in place; what is not finished goes again.
+    row("inside a folder", "Folders/T/f.bin", 5000, -1, "received",
+        QStringLiteral("Folders/T/f.bin"));
+    row("cancelled inside a folder", "Folders/T/c.bin", 9000, 0, "cancelled", QString());
     row("a path out of the store", "Documents/../../escape.txt", 5, -1, "refused", QString());
     row("no category", "Stuff/x.txt", 5, -1, "refused", QString());
     row("the file could not be read", "Documents/gone.txt", -1, -1, "", QString());
@@ -209,6 +214,7 @@ void TestSimExchanges::fileSend()
     QTemporaryDir base;
     const QString store = base.filePath(QStringLiteral("store"));
     QDir().mkpath(store + QStringLiteral("/Documents"));
+    QDir().mkpath(store + QStringLiteral("/Folders/T"));
     CFakeDesktop desktop;
     CDeviceSim sim(desktop.SimArguments() + QStringList{QStringLiteral("--store"), store});
     QVERIFY2(sim.IsListening(), qPrintable(sim.ErrorOutput()));
@@ -231,10 +237,10 @@ void TestSimExchanges::fileSend()
     if (storedAt.isEmpty()) {
         // Nothing was kept, neither in the store nor beside it.
         QStringList left;
-        for (const QString& category : QDir(store).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            left += QDir(store + u'/' + category).entryList(QDir::Files | QDir::Hidden);
+        QDirIterator it(store, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left.append(it.next());
         QCOMPARE(left, QStringList());
-        QCOMPARE(QDir(store).entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(!QFile::exists(base.filePath(QStringLiteral("escape.txt"))));
     } else {
         QCOMPARE(ReadFile(store + u'/' + storedAt), body);

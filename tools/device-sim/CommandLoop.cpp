@@ -9,7 +9,6 @@
 #include "SimOptions.h"
 
 #include <QFile>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -131,9 +130,9 @@ bool CCommandLoop::ReceiveFile()
     const QByteArray shownName = EscapedBytes::Escape(*name);
     // A name outside the store is refused, but its body is still read so that the exchange
     // stays in step.
-    std::unique_ptr<QTemporaryFile> file;
+    std::unique_ptr<CArrivingFile> file;
     if (m_store.LocalPath(*name))
-        file = m_store.BeginFile();
+        file = m_store.BeginFile(*name);
     // A file the desktop could not read comes without a body and leaves nothing behind.
     if (*size == -1)
         return m_channel.Send("OK");
@@ -146,7 +145,7 @@ bool CCommandLoop::ReceiveFile()
     // finds the store settled once the desktop has seen the end of the file.
     if (outcome == CBodyStream::Outcome::Cancelled) {
         PrintEvent("cancelled " + shownName);
-    } else if (file && file->flush() && file->size() == *size && m_store.CommitFile(*file, *name)) {
+    } else if (file && file->flush() && file->pos() == *size && m_store.CommitFile(*file, *name)) {
         PrintEvent("received " + shownName);
     } else {
         PrintEvent("refused " + shownName);

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -62,30 +64,55 @@ bool CDeviceStore::MakeFolder(QByteArrayView devicePath)
     return path && QDir().mkpath(*path);
 }
 
-std::unique_ptr<QTemporaryFile> CDeviceStore::BeginFile() const
+std::unique_ptr<CArrivingFile> CDeviceStore::BeginFile(QByteArrayView devicePath) const
 {
-    auto file = std::make_unique<QTemporaryFile>(m_root + QStringLiteral("/.arriving-XXXXXX"));
-    if (!file->open())
-        return nullptr;
-    return file;
+    // A file below the top level of its category is never listed by itself (a listing names
+    // only the top level), so a new one is written in place: moving every file of a folder in
+    // from elsewhere cost more than its bytes.
+    if (devicePath.count('/') >= 2) {
+        if (const auto path = LocalPath(devicePath)) {
+            auto file = std::make_unique<CArrivingFile>(*path);
+            if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                file->SetInPlace();
+                return file;
+            }
+            file->SetCommitted(); // not ours: leave it be
+        }
+    }
+    // Elsewhere, a plain file under a fresh name out of every category folder (an unnamed
+    // temporary file would cost the file system an orphan entry and a link for every file).
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        auto file = std::make_unique<CArrivingFile>(
+            m_root + QStringLiteral("/.arriving-") +
+            QString::number(QRandomGenerator::global()->generate64(), 16));
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file;
+        file->SetCommitted(); // not ours: leave it be
+    }
+    return nullptr;
 }
 
-bool CDeviceStore::CommitFile(QTemporaryFile& file, QByteArrayView devicePath)
+bool CDeviceStore::CommitFile(CArrivingFile& file, QByteArrayView devicePath)
 {
     const auto path = LocalPath(devicePath);
     if (!path)
         return false;
     const std::lock_guard guard(m_lock);
-    const QFileInfo target(*path);
-    if (!QDir().mkpath(target.absolutePath()) || target.isDir())
-        return false;
-    if (target.exists() && !QFile::remove(*path))
-        return false;
     file.close();
-    if (!file.rename(*path))
-        return false;
-    file.setAutoRemove(false);
-    return true;
+    if (file.IsInPlace()) {
+        file.SetCommitted();
+        return true;
+    }
+    const QByteArray from = QFile::encodeName(file.fileName());
+    const QByteArray to = QFile::encodeName(*path);
+    // rename() replaces a file already there in one step and refuses a folder; the folders on
+    // the way are made only when missing, which spares every file a look at them.
+    bool renamed = ::rename(from.constData(), to.constData()) == 0;
+    if (!renamed && errno == ENOENT && QDir().mkpath(QFileInfo(*path).absolutePath()))
+        renamed = ::rename(from.constData(), to.constData()) == 0;
+    if (renamed)
+        file.SetCommitted();
+    return renamed;
 }
 
 QList<CDeviceStore::Item> CDeviceStore::Tree(QByteArrayView devicePath) const

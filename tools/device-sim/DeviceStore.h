@@ -2,13 +2,35 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <memory>
 #include <mutex>
 #include <optional>
 
-class QTemporaryFile;
+// A body being received, under a name of its own in the store's root until CommitFile moves it
+// into place; removed if it never is.
+class CArrivingFile final : public QFile
+{
+public:
+    using QFile::QFile;
+    ~CArrivingFile() override
+    {
+        if (!m_committed)
+            remove();
+    }
+    Q_DISABLE_COPY_MOVE(CArrivingFile)
+
+    void SetCommitted() { m_committed = true; }
+    // Written under its own name already: committing only keeps it.
+    void SetInPlace() { m_inPlace = true; }
+    bool IsInPlace() const { return m_inPlace; }
+
+private:
+    bool m_committed = false;
+    bool m_inPlace = false;
+};
 
 // The device's own files: one folder per category under a root folder. Wire paths are 8-bit
 // text ("Documents/report.docx") read as Latin-1, so that every byte stands for one character
@@ -41,10 +63,11 @@ public:
 
     bool MakeFolder(QByteArrayView devicePath);
 
-    // An empty file to write an arriving body into, kept out of every category folder so that a
-    // listing never shows a partial file. CommitFile moves it to its wire path, replacing a file.
-    std::unique_ptr<QTemporaryFile> BeginFile() const;
-    bool CommitFile(QTemporaryFile& file, QByteArrayView devicePath);
+    // An empty file to write the arriving body of devicePath into, where no listing shows it
+    // while partial. CommitFile puts it at its wire path, replacing a file; a file not
+    // committed is removed.
+    std::unique_ptr<CArrivingFile> BeginFile(QByteArrayView devicePath) const;
+    bool CommitFile(CArrivingFile& file, QByteArrayView devicePath);
 
     // The item at a wire path with, for a folder, everything under it: the folder first, then
     // its files, then its sub-folders in the same way, each level by name. Empty when missing.

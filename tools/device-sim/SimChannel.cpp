@@ -93,7 +93,7 @@ std::optional<QByteArray> CSimChannel::ReceiveCommand()
     // unlimited wait here ends with the process.
     if (!WaitReadable(m_settings.idleTimeoutMs))
         return Fail();
-    QByteArray command(kLongestCommand, '\0');
+    QByteArray command(kLongestCommand, Qt::Uninitialized);
     const qint64 got = m_socket.Receive(command.data(), command.size());
     if (got <= 0)
         return Fail();
@@ -122,7 +122,7 @@ std::optional<QByteArray> CSimChannel::ReceiveMessage(qint64 longest)
 {
     if (!m_open || m_stopping)
         return Fail();
-    QByteArray message(longest, '\0');
+    QByteArray message(longest, Qt::Uninitialized);
     const qint64 got = m_socket.Receive(message.data(), longest);
     if (got <= 0)
         return Fail();
@@ -138,7 +138,7 @@ std::optional<QByteArray> CSimChannel::ReceiveExactly(qint64 size, bool chunk)
 {
     if (!m_open || m_stopping)
         return Fail();
-    QByteArray bytes(size, '\0');
+    QByteArray bytes(size, Qt::Uninitialized);
     if (m_socket.ReceiveExactly(bytes.data(), size) != size)
         return Fail();
     if (m_trace) {

@@ -13,8 +13,9 @@ answers every command on both connections from a folder of its own (--store), wh
 sub-folder per category: Documents, Video, Music, Images, Email, Others, Folders.
 
 Names on the wire are 8-bit; each byte is one character (Latin-1) of a name in the store.
-A received file lands at <store>/<its device name> once its last chunk arrived; names that
-would leave their category folder are read and dropped.
+A received file lands at <store>/<its device name> once its last chunk arrived (below the top
+level of a category, where no listing looks, a new file is written in place meanwhile); an
+unfinished file is removed; names that would leave their category folder are read and dropped.
 
 Events on stdout, one line each (device paths escaped as in the trace): listening <port>,
 connected <addr>:<port>, admitted, accepted <addr>:<port> (the desktop's connection back),

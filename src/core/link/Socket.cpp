@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <utility>
 
@@ -34,6 +35,19 @@ void SetNoDelay(int fd)
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
+// Every receive on the socket waits at most this long (at least a millisecond: zero would mean
+// for ever to the kernel).
+void ApplyReceiveTimeout(int fd, std::chrono::milliseconds timeout)
+{
+    if (fd < 0)
+        return;
+    const qint64 ms = std::max<qint64>(timeout.count(), 1);
+    timeval tv{};
+    tv.tv_sec = time_t(ms / 1000);
+    tv.tv_usec = suseconds_t((ms % 1000) * 1000);
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
 int PollFor(int fd, short events, Clock::time_point deadline)
 {
     for (;;) {
@@ -51,7 +65,10 @@ int PollFor(int fd, short events, Clock::time_point deadline)
 
 } // namespace
 
-CSocket::CSocket(int fd) : m_fd(fd) {}
+CSocket::CSocket(int fd) : m_fd(fd)
+{
+    ApplyReceiveTimeout(m_fd, kDefaultTimeout);
+}
 
 CSocket::~CSocket()
 {
@@ -139,9 +156,12 @@ CSocket CSocket::Accept(QByteArray* peerAddress, quint16* peerPort, Millis timeo
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
     int fd;
+    // The receive timeout bounds accept() too; without a timeout of its own, the wait goes on
+    // until a connection comes or Shutdown() ends it.
     do {
         fd = ::accept4(m_fd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    } while (fd < 0 && (errno == EINTR ||
+                        (timeout.count() == 0 && (errno == EAGAIN || errno == EWOULDBLOCK))));
     if (fd < 0)
         return {};
     CSocket s(fd);
@@ -193,23 +213,22 @@ qint64 CSocket::Send(QByteArrayView data) const
     return sent;
 }
 
-bool CSocket::WaitReadable(Clock::time_point deadline) const
+void CSocket::SetTimeout(Millis timeout)
 {
-    const int ev = PollFor(m_fd, POLLIN, deadline);
-    return ev > 0;
+    m_timeout.store(timeout.count());
+    ApplyReceiveTimeout(m_fd, timeout);
 }
 
 qint64 CSocket::Receive(char* buffer, qint64 max) const
 {
     if (m_fd < 0 || max <= 0)
         return -1;
-    if (!WaitReadable(Clock::now() + Timeout()))
-        return -1;
+    // The receive timeout sits on the socket, so one bounded wait is one system call.
     for (;;) {
         const ssize_t n = ::recv(m_fd, buffer, size_t(max), 0);
         if (n < 0 && errno == EINTR)
             continue;
-        return n;
+        return n < 0 ? -1 : n;
     }
 }
 
@@ -217,21 +236,39 @@ qint64 CSocket::ReceiveExactly(char* buffer, qint64 n) const
 {
     if (m_fd < 0 || n < 0)
         return -1;
-    const auto deadline = Clock::now() + Timeout();
+    const Millis timeout = Timeout();
+    const auto deadline = Clock::now() + timeout;
     qint64 got = 0;
+    qint64 result = n;
+    bool shortened = false;
     while (got < n) {
-        if (!WaitReadable(deadline))
-            return -1;
-        const ssize_t r = ::recv(m_fd, buffer + got, size_t(n - got), 0);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            return 0;
-        got += r;
+        // Normally one call: it waits for all n bytes, and the socket's timeout bounds it.
+        const ssize_t r = ::recv(m_fd, buffer + got, size_t(n - got), MSG_WAITALL);
+        if (r == 0) {
+            result = 0; // the peer closed, or Shutdown() woke us
+            break;
+        }
+        if (r < 0 && errno != EINTR) {
+            result = -1; // an error, or the timeout with nothing received
+            break;
+        }
+        if (r > 0)
+            got += r;
+        if (got == n)
+            break;
+        // Cut short (a signal, or the timeout with part of the bytes in): what follows gets
+        // only what is left of the one deadline.
+        const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            result = -1;
+            break;
+        }
+        ApplyReceiveTimeout(m_fd, left);
+        shortened = true;
     }
-    return got;
+    if (shortened)
+        ApplyReceiveTimeout(m_fd, timeout);
+    return result;
 }
 
 bool CSocket::DiscardPending(qint64 max) const

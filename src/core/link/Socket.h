@@ -44,7 +44,7 @@ public:
 
     // The longest any single receive waits for its first byte, and the longest
     // ReceiveExactly() takes in all.
-    void SetTimeout(Millis timeout) { m_timeout.store(timeout.count()); }
+    void SetTimeout(Millis timeout);
     Millis Timeout() const { return Millis{m_timeout.load()}; }
 
     // Sends every byte (one send call unless the kernel takes less). Returns the size, or -1.
@@ -64,8 +64,6 @@ public:
     void Shutdown() const;
 
 private:
-    bool WaitReadable(std::chrono::steady_clock::time_point deadline) const;
-
     int m_fd = -1;
     std::atomic<qint64> m_timeout{kDefaultTimeout.count()};
 };

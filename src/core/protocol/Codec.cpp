@@ -1,20 +1,49 @@
 #include "Codec.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace {
 
+// One open converter per thread and direction: opening one costs far more than converting a
+// listing entry, and a converter is not safe to share between threads.
+class CConverter final
+{
+public:
+    CConverter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~CConverter()
+    {
+        if (IsValid())
+            iconv_close(m_cd);
+    }
+    CConverter(const CConverter&) = delete;
+    CConverter& operator=(const CConverter&) = delete;
+
+    bool IsValid() const { return m_cd != iconv_t(-1); }
+    iconv_t Get() const
+    {
+        // A conversion that stopped half-way must not leave its state to the next one.
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        return m_cd;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
 // One iconv conversion of the whole input; unmappable or invalid input is replaced instead of
 // ending the conversion, so a hostile byte never loses the rest of a name.
 template <typename Replace>
-QByteArray Convert(const char* to, const char* from, QByteArrayView in, qsizetype inUnit,
+QByteArray Convert(const CConverter& converter, QByteArrayView in, qsizetype inUnit,
                    Replace replace)
 {
     QByteArray out;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1))
+    if (!converter.IsValid())
         return out;
+    iconv_t cd = converter.Get();
     out.resize(in.size() * 4 + 16);
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = size_t(in.size());
@@ -37,8 +66,24 @@ QByteArray Convert(const char* to, const char* from, QByteArrayView in, qsizetyp
         srcLeft -= skip;
     }
     out.resize(out.size() - qsizetype(dstLeft));
-    iconv_close(cd);
     return out;
+}
+
+// Every byte of the 8-bit code page is one UTF-16 unit, so the whole code page is a table of
+// 256 units, asked of iconv once. The five bytes that Windows-1252 leaves undefined read as
+// the control characters of the same value, as the desktop's own code page conversion does.
+std::array<char16_t, 256> AnsiTable()
+{
+    std::array<char16_t, 256> table;
+    const CConverter converter("UTF-16LE", "WINDOWS-1252");
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        const QByteArray unit = Convert(converter, QByteArrayView(&byte, 1), 1,
+                                        [](QByteArrayView) { return QByteArray(); });
+        table[size_t(b)] =
+            unit.size() == 2 ? char16_t(uchar(unit[0]) | (uchar(unit[1]) << 8)) : char16_t(b);
+    }
+    return table;
 }
 
 } // namespace
@@ -64,21 +109,20 @@ QString FromWireName(QByteArrayView bytes)
 
 QByteArray ToAnsi(const QString& text)
 {
+    thread_local const CConverter converter("WINDOWS-1252", "UTF-16LE");
     const QByteArrayView utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     // Surrogate pairs reach here as two units; each becomes one "?".
-    return Convert("WINDOWS-1252", "UTF-16LE", utf16, 2,
-                   [](QByteArrayView) { return QByteArray("?"); });
+    return Convert(converter, utf16, 2, [](QByteArrayView) { return QByteArray("?"); });
 }
 
 QString FromAnsi(QByteArrayView bytes)
 {
-    // The five bytes that Windows-1252 leaves undefined read as the control characters of the
-    // same value, as the desktop's own code page conversion does.
-    const QByteArray utf16 = Convert("UTF-16LE", "WINDOWS-1252", bytes, 1, [](QByteArrayView b) {
-        const char16_t unit = char16_t(uchar(b.at(0)));
-        return QByteArray(reinterpret_cast<const char*>(&unit), 2);
-    });
-    return QString(reinterpret_cast<const QChar*>(utf16.constData()), utf16.size() / 2);
+    static const std::array<char16_t, 256> table = AnsiTable();
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char c : bytes)
+        *out++ = table[uchar(c)];
+    return text;
 }
 
 } // namespace Codec

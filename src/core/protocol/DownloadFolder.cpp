@@ -15,6 +15,8 @@ CDownloadFolder::CDownloadFolder(const QString& path)
 
 CDownloadFolder::~CDownloadFolder()
 {
+    if (m_heldFd >= 0)
+        ::close(m_heldFd);
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -38,4 +40,15 @@ int CDownloadFolder::OpenFolder(const QStringList& components) const
         current = next;
     }
     return current;
+}
+
+int CDownloadFolder::HeldFolder(const QStringList& components)
+{
+    if (m_heldFd >= 0 && components == m_heldComponents)
+        return m_heldFd;
+    if (m_heldFd >= 0)
+        ::close(m_heldFd);
+    m_heldFd = OpenFolder(components);
+    m_heldComponents = components;
+    return m_heldFd;
 }

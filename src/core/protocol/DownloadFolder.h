@@ -18,7 +18,13 @@ public:
     // Opens the folder that components name below the held one, creating what is missing; a
     // descriptor the caller closes, or -1 when the way is blocked (a link, a file, no right).
     int OpenFolder(const QStringList& components) const;
+    // The same, but the descriptor stays owned here and open for the next call: the files of
+    // a folder arrive one after another, and opening the way again for each one cost more
+    // system calls than writing the file. Valid until the next call; -1 when blocked.
+    int HeldFolder(const QStringList& components);
 
 private:
     int m_fd = -1;
+    QStringList m_heldComponents;
+    int m_heldFd = -1;
 };

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr double kProgressScale = 300.0;
+constexpr double kSmallestProgressStep = 1.0;
 constexpr qint64 kLargestSize = std::numeric_limits<qint32>::max();
 
 // Closes the descriptor it holds when it goes out of scope.
@@ -104,10 +105,11 @@ bool SendAndAwaitAck(const CSocket& socket, QByteArrayView message)
     return socket.ReceiveExactly(ack.data(), Wire::kAckSize) == Wire::kAckSize;
 }
 
-// The body being received, written to a temporary file beside its destination that replaces
-// the destination only once complete, so a broken link never leaves half a file under the
-// real name nor spoils a file that was there before. The temporary is removed unless
-// committed. Everything happens relative to the held folder, so no link can redirect it.
+// The body being received. A new file is written under its own name, created exclusively,
+// and removed again unless committed, so a broken link never leaves half a file behind. Where
+// something already has the name, the body goes to a temporary file beside it that replaces it
+// only once complete, so an earlier file is never spoilt and a planted link is replaced, never
+// written through. Everything happens relative to the held folder, so no link can redirect it.
 class PartFile final
 {
 public:
@@ -117,10 +119,20 @@ public:
     {
         if (m_folder < 0 || m_target.isEmpty())
             return;
+        // Writing in place spares a new file the temporary name and the rename, which cost a
+        // folder of small files more than their bytes did. Exclusive creation never follows a
+        // link planted under the name.
+        m_fd = ::openat(m_folder, m_target.constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_path = m_target;
+            return;
+        }
+        if (errno != EEXIST)
+            return;
         for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
             m_path = ".satchel-" +
                      QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".part";
-            // Exclusive creation never follows a link planted under the chosen name.
             m_fd = ::openat(m_folder, m_path.constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (m_fd < 0 && errno != EEXIST)
@@ -144,12 +156,13 @@ public:
     {
         if (m_fd < 0)
             return false;
-        const int fd = std::exchange(m_fd, -1);
-        const bool synced = ::fsync(fd) == 0;
-        const bool closed = ::close(fd) == 0;
+        // No fsync here, as with other copying tools: forcing every file to the disk cost
+        // milliseconds a file, ten times the wire time of a folder of small files.
+        const bool closed = ::close(std::exchange(m_fd, -1)) == 0;
         // Renaming replaces a link found under the final name; it never writes through it.
-        if (!synced || !closed ||
-            ::renameat(m_folder, m_path.constData(), m_folder, m_target.constData()) != 0) {
+        const bool inPlace = m_path == m_target;
+        if (!closed || (!inPlace && ::renameat(m_folder, m_path.constData(), m_folder,
+                                               m_target.constData()) != 0)) {
             Discard();
             return false;
         }
@@ -212,7 +225,7 @@ CSyncChannel::SendResult CSyncChannel::SendFile(const CSocket& socket, const QSt
                 return kCancelled;
         }
         remaining -= length;
-        NotifyProgress(increment);
+        AddProgress(increment);
     }
     return kSent;
 }
@@ -267,11 +280,25 @@ double CSyncChannel::ChunkCount(const QString& localPath)
 void CSyncChannel::SetChunkCount(double chunkCount)
 {
     m_chunkCount = chunkCount;
+    m_pendingProgress = 0.0;
 }
 
 void CSyncChannel::ResetProgress()
 {
+    m_pendingProgress = 0.0;
     NotifyProgress(0.0);
+}
+
+void CSyncChannel::AddProgress(double step)
+{
+    // The window cannot draw less than a unit of the scale, and every notification makes the
+    // link wait for the window: steps are added up until they make a whole unit. What the
+    // wire carries is never held back for it.
+    m_pendingProgress += step;
+    if (m_pendingProgress >= kSmallestProgressStep) {
+        NotifyProgress(m_pendingProgress);
+        m_pendingProgress = 0.0;
+    }
 }
 
 void CSyncChannel::BeginEntry(const QString& queuePath)

@@ -63,11 +63,15 @@ public:
     void CancelEntry(const QString& queuePath);
 
 private:
+    // Progress of one chunk: passed on once the steps not yet told make a whole unit of the
+    // 300-unit scale, so a large file makes about 300 notifications, not one per chunk.
+    void AddProgress(double step);
     void NotifyProgress(double step);
 
     std::atomic<IDesktopNotifier*> m_desktop;
-    double m_chunkCount = 0.0; // only the sending thread touches it
-    std::mutex m_entryLock;    // guards m_entry
+    double m_chunkCount = 0.0;      // only the sending thread touches it
+    double m_pendingProgress = 0.0; // likewise: steps not yet passed on
+    std::mutex m_entryLock;         // guards m_entry
     QString m_entry;
     std::atomic<bool> m_cancel{false};
 };

@@ -98,7 +98,7 @@ private:
                      quint16 port);
     bool ConnectBack(const QByteArray& address);
     int SendFolderContents(const CSocket& socket, const QString& path, const QString& deviceFolder);
-    bool ReceiveItem(const CSocket& socket, const CDownloadFolder& destination,
+    bool ReceiveItem(const CSocket& socket, CDownloadFolder& destination,
                      const QString& relativePath, QStringList& refused);
     // Shows the connection-lost notice once per admitted device.
     void ReportLoss();

@@ -21,20 +21,18 @@ constexpr int kMaxUnknownInARow = 64;
 
 } // namespace
 
-bool CSyncSession::ReceiveItem(const CSocket& socket, const CDownloadFolder& destination,
+bool CSyncSession::ReceiveItem(const CSocket& socket, CDownloadFolder& destination,
                                const QString& relativePath, QStringList& refused)
 {
     int folder = -1;
     QString name;
     if (const auto components = CheckReceivedPath(relativePath)) {
-        folder = destination.OpenFolder(components->mid(0, components->size() - 1));
+        folder = destination.HeldFolder(components->mid(0, components->size() - 1));
         name = components->last();
     }
     // Without a folder the channel reads the body and throws it away, so that the exchange
     // stays in step.
     const CSyncChannel::Received result = m_channel.ReceiveFileAt(socket, folder, name);
-    if (folder >= 0)
-        ::close(folder);
     if (result == CSyncChannel::Received::kLost)
         return false;
     if (result == CSyncChannel::Received::kRefused)
@@ -52,7 +50,7 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
     if (CheckPassword(socket) != 1)
         return 0;
 
-    const CDownloadFolder destination(destinationFolder);
+    CDownloadFolder destination(destinationFolder);
     QStringList refused;
     QByteArray reply;
     bool ok = SendAndAck(socket, Wire::kFileReceive) &&

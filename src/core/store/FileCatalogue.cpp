@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QStringTokenizer>
+#include <array>
 
 namespace {
 
@@ -129,23 +131,33 @@ void CFileCatalogue::DeleteMailFiles(const QStringList& keep)
 
 void CFileCatalogue::FillFromDeviceList(const QStringList& devicePaths)
 {
-    QMutexLocker locker(&m_lock);
-    for (QStringList& category : m_categories)
-        category.clear();
+    std::array<QString, FileCategory::kCount> words;
+    for (int index = 0; index < FileCategory::kCount; ++index)
+        words[size_t(index)] = FileCategory::CategoryWord(index);
+    // Filled outside the lock: readers see the old listing until the new one is whole.
+    QList<QStringList> filled(FileCategory::kCount);
     for (const QString& path : devicePaths) {
         // Empty tokens are skipped, as a tokenizer does: a leading "/" or a doubled one
         // separates nothing.
-        const QStringList tokens = path.split(u'/', Qt::SkipEmptyParts);
-        if (tokens.isEmpty())
+        QStringView tokens[2];
+        int found = 0;
+        for (const QStringView token : QStringView(path).tokenize(u'/', Qt::SkipEmptyParts)) {
+            tokens[found] = token;
+            if (++found == 2)
+                break;
+        }
+        if (found == 0)
             continue;
         for (int index = 0; index < FileCategory::kCount; ++index) {
-            if (tokens.first() == FileCategory::CategoryWord(index)) {
+            if (tokens[0] == words[size_t(index)]) {
                 // Only the top level is listed: Folders/Trip/a.jpg stands for the folder Trip.
-                m_categories[index].append(tokens.value(1));
+                filled[index].append(tokens[1].toString());
                 break;
             }
         }
     }
+    QMutexLocker locker(&m_lock);
+    m_categories.swap(filled);
 }
 
 void CFileCatalogue::ClearCategories()

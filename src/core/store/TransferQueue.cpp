@@ -5,11 +5,11 @@
 
 namespace {
 
-// The name the entry will have on the device: the last component, also for a folder given
-// with a trailing separator.
-QString LastComponent(const QString& path)
+// The name the entry will have on the device (the last component, also for a folder given
+// with a trailing separator), folded so that names differing only in case are one key.
+QString NameKey(const QString& path)
 {
-    return QDir::cleanPath(path).section(u'/', -1);
+    return QDir::cleanPath(path).section(u'/', -1).toCaseFolded();
 }
 
 } // namespace
@@ -36,17 +36,16 @@ bool CTransferQueue::Contains(const QString& path) const
 
 bool CTransferQueue::Add(const QString& path)
 {
-    const QString name = LastComponent(path);
+    const QString name = NameKey(path);
     if (name.isEmpty())
         return false;
     int index = 0;
     {
         QMutexLocker locker(&m_lock);
         // Two entries with the same name would land on the same place on the device.
-        for (const QString& entry : std::as_const(m_entries)) {
-            if (LastComponent(entry).compare(name, Qt::CaseInsensitive) == 0)
-                return false;
-        }
+        if (m_names.contains(name))
+            return false;
+        m_names.insert(name);
         index = int(m_entries.size());
         m_entries.append(path);
     }
@@ -64,6 +63,7 @@ bool CTransferQueue::Remove(const QString& path)
         if (index < 0)
             return false;
         m_entries.removeAt(index);
+        m_names.remove(NameKey(path));
     }
     Q_EMIT EntryRemoved(path, index);
     return true;

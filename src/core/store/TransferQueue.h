@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,4 +35,7 @@ Q_SIGNALS:
 private:
     mutable QMutex m_lock;
     QStringList m_entries;
+    // The device names of the entries, case-folded: one lookup decides whether a new entry
+    // would land on the place of a queued one.
+    QSet<QString> m_names;
 };

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void sendsBody_data();
     void sendsBody();
     void workedExchange();
+    void progressComesInWholeUnits();
     void cancelStopsAfterNextFullChunk_data();
     void cancelStopsAfterNextFullChunk();
     void cancelForAnotherEntryIsIgnored();
@@ -195,6 +196,32 @@ void TestChannelSend::workedExchange()
     QCOMPARE(run.transcript, expected);
     const double increment = 300.0 / (5000 / 4096.0);
     QCOMPARE(ProgressSteps(), (QList<double>{increment, increment, 0.0}));
+}
+
+void TestChannelSend::progressComesInWholeUnits()
+{
+    // Every notification makes the sending thread wait for the window. A step per chunk of a
+    // large file made the window set the pace of the link; steps are added up and told once
+    // they make a whole unit of the 300-unit scale.
+    const QByteArray content = Content(1000 * 4096);
+    const QString path = WriteFile(QStringLiteral("big.bin"), content);
+    m_channel->SetChunkCount(CSyncChannel::ChunkCount(path));
+    const SendRun run = Exchange(
+        {Expect("Documents/big.bin"), Send(kOk), ReceiveBody()}, [&](const CSocket& s) -> Results {
+            return {m_channel->SendFile(s, path, QStringLiteral("Documents/big.bin"))};
+        });
+    QVERIFY(run.finished);
+    QCOMPARE(run.peerError, QString());
+    QCOMPARE(run.results, QList{CSyncChannel::kSent});
+    const QList<double> steps = ProgressSteps();
+    QVERIFY2(steps.size() <= 300, qPrintable(QString::number(steps.size())));
+    double total = 0.0;
+    for (const double step : steps) {
+        QVERIFY(step >= 1.0);
+        total += step;
+    }
+    // Nothing more than a unit's fraction is left untold at the end of the file.
+    QVERIFY2(total > 299.0 && total < 300.001, qPrintable(QString::number(total)));
 }
 
 void TestChannelSend::cancelStopsAfterNextFullChunk_data()

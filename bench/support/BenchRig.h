@@ -1,0 +1,115 @@
+#pragma once
+
+#include "link/DesktopNotifier.h"
+#include "link/DeviceNotifier.h"
+#include "protocol/SyncSession.h"
+#include "store/PasswordStore.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+
+// A helper program run for the life of the object, its output in a file (never a pipe that
+// could fill up while nobody reads it). The destructor stops it: SIGTERM, then SIGKILL.
+class CChildProgram final
+{
+public:
+    CChildProgram(const QString& program, const QStringList& arguments, const QString& outputFile);
+    ~CChildProgram();
+    Q_DISABLE_COPY_MOVE(CChildProgram)
+
+    // The first output line starting with prefix, waiting at most timeoutMs; null when none.
+    QString WaitForLine(const QString& prefix, int timeoutMs);
+    // Waits for the program to end by itself (at most timeoutMs).
+    bool WaitForExit(int timeoutMs);
+    QString Output() const;
+    // Processor time the program has used so far (all its threads, user and system).
+    double CpuSeconds() const;
+
+private:
+    QProcess m_process;
+    QString m_outputFile;
+};
+
+// What the device pane would be told, kept only as counts.
+class CDeviceCounter final : public IDeviceNotifier
+{
+public:
+    void SetHeaderText(const QString&) override {}
+    void RefreshFileList() override { ++listings; }
+    void RefreshCategories() override {}
+    void RemoveDeletedItem(int, const QString&) override {}
+    void OnLinkError(LinkError) override { ++errors; }
+    void ExploreFolder(const QString&) override { ++arrivals; }
+    void OnItemsRefused(const QStringList&) override { ++refusals; }
+    void OnRequestDone() override {}
+
+    std::atomic<int> listings{0};
+    std::atomic<int> errors{0};
+    std::atomic<int> arrivals{0};
+    std::atomic<int> refusals{0};
+};
+
+// Progress with no window: every notification is counted and dropped.
+class CProgressCounter final : public IDesktopNotifier
+{
+public:
+    void OnTransferProgress(double) override { ++notifications; }
+    void OnRegistrationError(const QString&) override {}
+
+    std::atomic<qint64> notifications{0};
+};
+
+// The core on loopback (no DNS-SD) with satchel-device as its device, admitted and idle.
+class CCoreRig final
+{
+public:
+    // workDir holds the simulator's output; simArguments add to the connection arguments.
+    CCoreRig(const QString& workDir, const QStringList& simArguments);
+    ~CCoreRig();
+    Q_DISABLE_COPY_MOVE(CCoreRig)
+
+    // Empty when the device was admitted; otherwise what went wrong.
+    QString Problem() const { return m_problem; }
+    CSyncSession& Session() { return *m_session; }
+    CDeviceCounter& Device() { return m_device; }
+    double DeviceCpuSeconds() const { return m_sim ? m_sim->CpuSeconds() : 0.0; }
+    void SetDesktop(IDesktopNotifier* desktop) { m_session->Channel().SetDesktopNotifier(desktop); }
+
+    // One queue pass with path queued; true when the device took it (the queue is empty).
+    bool SendPass(const QString& path);
+    // A download of devicePath into destination; true when it arrived whole.
+    bool Download(const QString& devicePath, const QString& destination);
+    // A listing refresh over the back-channel; the number of entries catalogued, -1 on failure.
+    int Listing();
+
+private:
+    bool WaitUntilIdle(int timeoutMs);
+
+    CPasswordStore m_passwords;
+    CDeviceCounter m_device;
+    CProgressCounter m_noWindow;
+    std::unique_ptr<CSyncSession> m_session;
+    std::unique_ptr<CChildProgram> m_sim;
+    QString m_problem;
+};
+
+// The reference device and a connection of the reference desktop to it.
+class CReferenceRig final
+{
+public:
+    CReferenceRig(const QString& workDir, const QStringList& deviceArguments);
+    ~CReferenceRig();
+    Q_DISABLE_COPY_MOVE(CReferenceRig)
+
+    QString Problem() const { return m_problem; }
+    int Socket() const { return m_fd; }
+    double DeviceCpuSeconds() const { return m_device ? m_device->CpuSeconds() : 0.0; }
+
+private:
+    std::unique_ptr<CChildProgram> m_device;
+    int m_fd = -1;
+    QString m_problem;
+};
