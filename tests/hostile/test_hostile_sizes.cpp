@@ -5,6 +5,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Sizes the device announces for a downloaded file, and bodies that do not match them. A size
 // that cannot be read leaves the desktop unable to tell where the body ends, so the transfer
@@ -101,20 +102,28 @@ void TestHostileSizes::noSpaceTakenBeforeBytesArrive()
     CHostileFixture fixture;
     QVERIFY(fixture.Admit({"FileSend", "@ok", "2147483647", "@ok", "@body 8192", "@stall"}));
     QVERIFY(fixture.Session().StartRequest(kRequestDownload, kDevicePath, fixture.Destination()));
+    // The file being received has no name yet: it is found among this process's descriptors.
+    const QString folder = QFileInfo(fixture.Destination()).canonicalFilePath() + u'/';
     QDeadlineTimer deadline(CHostileFixture::kRequestWaitMs);
     qint64 allocated = -1;
     while (allocated < 0 && !deadline.hasExpired()) {
-        for (const QFileInfo& part :
-             QDir(fixture.Destination())
-                 .entryInfoList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)) {
+        const QStringList fds =
+            QDir(QStringLiteral("/proc/self/fd"))
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& fd : fds) {
+            const QByteArray link = QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd);
+            char target[4096];
+            const ssize_t n = ::readlink(link.constData(), target, sizeof target);
             struct stat st;
-            if (part.size() == 8192 &&
-                ::stat(QFile::encodeName(part.filePath()).constData(), &st) == 0)
+            if (n > 0 && QFile::decodeName(QByteArray(target, n)).startsWith(folder) &&
+                ::stat(link.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 8192)
                 allocated = qint64(st.st_blocks) * 512;
         }
         QTest::qWait(5);
     }
     QVERIFY2(allocated >= 0, "the partial file never held the two chunks");
+    QVERIFY2(!QFileInfo::exists(fixture.Destination() + QStringLiteral("/x.bin")),
+             "half a file under its final name");
     QVERIFY2(allocated <= 64 * 1024, qPrintable(QString::number(allocated)));
     QVERIFY(fixture.Notices().WaitFor(QStringLiteral("requestDone"), 1,
                                       std::chrono::milliseconds(CHostileFixture::kRequestWaitMs)));

@@ -105,11 +105,13 @@ bool SendAndAwaitAck(const CSocket& socket, QByteArrayView message)
     return socket.ReceiveExactly(ack.data(), Wire::kAckSize) == Wire::kAckSize;
 }
 
-// The body being received. A new file is written under its own name, created exclusively,
-// and removed again unless committed, so a broken link never leaves half a file behind. Where
-// something already has the name, the body goes to a temporary file beside it that replaces it
-// only once complete, so an earlier file is never spoilt and a planted link is replaced, never
-// written through. Everything happens relative to the held folder, so no link can redirect it.
+// The body being received. It is written into an unnamed file in the destination folder that
+// gets its name only once complete, so no moment (not even a crash) shows half a file under the
+// final name, and an earlier file is never spoilt. Linking the unnamed file in costs no more than
+// creating it under its name did; a temporary name and a rename cost a folder of small files
+// noticeably more. Where the file system has no unnamed files, a temporary name beside the file
+// is used instead. Everything happens relative to the held folder and nothing follows a link:
+// a link planted under the final name is replaced, never written through.
 class PartFile final
 {
 public:
@@ -119,27 +121,9 @@ public:
     {
         if (m_folder < 0 || m_target.isEmpty())
             return;
-        // Writing in place spares a new file the temporary name and the rename, which cost a
-        // folder of small files more than their bytes did. Exclusive creation never follows a
-        // link planted under the name.
-        m_fd = ::openat(m_folder, m_target.constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (m_fd >= 0) {
-            m_path = m_target;
-            return;
-        }
-        if (errno != EEXIST)
-            return;
-        for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-            m_path = ".satchel-" +
-                     QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".part";
-            m_fd = ::openat(m_folder, m_path.constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno != EEXIST)
-                break;
-        }
+        m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (m_fd < 0)
-            m_path.clear();
+            m_fd = OpenTemporaryName();
     }
     ~PartFile() { Discard(); }
     PartFile(const PartFile&) = delete;
@@ -158,16 +142,33 @@ public:
             return false;
         // No fsync here, as with other copying tools: forcing every file to the disk cost
         // milliseconds a file, ten times the wire time of a folder of small files.
-        const bool closed = ::close(std::exchange(m_fd, -1)) == 0;
-        // Renaming replaces a link found under the final name; it never writes through it.
-        const bool inPlace = m_path == m_target;
-        if (!closed || (!inPlace && ::renameat(m_folder, m_path.constData(), m_folder,
-                                               m_target.constData()) != 0)) {
-            Discard();
-            return false;
+        bool done = false;
+        if (m_path.isEmpty()) {
+            // The unnamed file takes the final name if it is free; otherwise it is named
+            // beside it first and renamed over what is there.
+            done = LinkAs(m_target);
+            if (!done && errno == EEXIST) {
+                for (int attempt = 0; attempt < 16 && m_path.isEmpty(); ++attempt) {
+                    const QByteArray name = TemporaryName();
+                    if (LinkAs(name))
+                        m_path = name;
+                    else if (errno != EEXIST)
+                        break;
+                }
+            }
         }
-        m_path.clear();
-        return true;
+        if (!done && !m_path.isEmpty())
+            done = ::renameat(m_folder, m_path.constData(), m_folder, m_target.constData()) == 0;
+        if (done)
+            m_path.clear();
+        if (::close(std::exchange(m_fd, -1)) != 0 && done) {
+            // The bytes may not all have reached the file: do not leave it looking whole.
+            ::unlinkat(m_folder, m_target.constData(), 0);
+            done = false;
+        }
+        if (!done)
+            Discard();
+        return done;
     }
 
     void Discard()
@@ -180,6 +181,35 @@ public:
     }
 
 private:
+    static QByteArray TemporaryName()
+    {
+        return ".satchel-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) +
+               ".part";
+    }
+
+    int OpenTemporaryName()
+    {
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            m_path = TemporaryName();
+            const int fd = ::openat(m_folder, m_path.constData(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0)
+                return fd;
+            if (errno != EEXIST)
+                break;
+        }
+        m_path.clear();
+        return -1;
+    }
+
+    // Gives the unnamed file a name in the folder; fails with EEXIST if the name is taken.
+    bool LinkAs(const QByteArray& name) const
+    {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+        return ::linkat(AT_FDCWD, self.constData(), m_folder, name.constData(),
+                        AT_SYMLINK_FOLLOW) == 0;
+    }
+
     int m_folder;
     QByteArray m_target;
     QByteArray m_path;
