@@ -50,18 +50,13 @@ int main(int argc, char* argv[])
         },
         [&] { return core.Listing() == o.listingEntries; },
         [&] { return reference.DeviceCpuSeconds(); }, [&] { return core.DeviceCpuSeconds(); });
-    if (runs.failed) {
-        PrintFailure(figure, QStringLiteral("a listing failed or came back short"));
-        return 1;
-    }
     const auto perSecond = [&](double seconds) {
         return QStringLiteral("%1 entries/s (%2 ms)")
             .arg(o.listingEntries / seconds, 0, 'f', 0)
             .arg(seconds * 1000, 0, 'f', 1);
     };
-    PrintLine(QStringLiteral("reference ") + figure, perSecond(runs.ReferenceSeconds()));
-    PrintRatio(figure, perSecond(runs.SatchelSeconds()), runs.Ratio(), QStringLiteral("reference"),
-               0.95);
-    PrintCpu(runs, QStringLiteral("satchel-device"));
+    if (!ReportAgainstReference(figure, runs, perSecond,
+                                QStringLiteral("a listing failed or came back short")))
+        return 1;
     return 0;
 }

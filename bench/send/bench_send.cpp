@@ -49,15 +49,8 @@ int main(int argc, char* argv[])
         [&] { return RefDesktop::SendPass(reference.Socket(), big.toStdString(), bigName, false); },
         [&] { return core.SendPass(big); }, [&] { return reference.DeviceCpuSeconds(); },
         [&] { return core.DeviceCpuSeconds(); }, clear);
-    if (file.failed) {
-        PrintFailure(fileFigure, QStringLiteral("a transfer failed"));
-    } else {
-        const qint64 bytes = o.fileMiB << 20;
-        PrintLine(QStringLiteral("reference ") + fileFigure, Rate(bytes, file.ReferenceSeconds()));
-        PrintRatio(fileFigure, Rate(bytes, file.SatchelSeconds()), file.Ratio(),
-                   QStringLiteral("reference"), 0.95);
-        PrintCpu(file, QStringLiteral("satchel-device"));
-    }
+    const qint64 bytes = o.fileMiB << 20;
+    ReportAgainstReference(fileFigure, file, [&](double seconds) { return Rate(bytes, seconds); });
 
     const QString folderFigure =
         QStringLiteral("send folder of %1 files (%2 MiB)").arg(o.treeFiles).arg(treeBytes >> 20);
@@ -69,14 +62,8 @@ int main(int argc, char* argv[])
         },
         [&] { return core.SendPass(tree); }, [&] { return reference.DeviceCpuSeconds(); },
         [&] { return core.DeviceCpuSeconds(); }, clear);
-    if (folder.failed) {
-        PrintFailure(folderFigure, QStringLiteral("a transfer failed"));
-    } else {
-        PrintLine(QStringLiteral("reference ") + folderFigure,
-                  FileRate(o.treeFiles, treeBytes, folder.ReferenceSeconds()));
-        PrintRatio(folderFigure, FileRate(o.treeFiles, treeBytes, folder.SatchelSeconds()),
-                   folder.Ratio(), QStringLiteral("reference"), 0.95);
-        PrintCpu(folder, QStringLiteral("satchel-device"));
-    }
+    ReportAgainstReference(folderFigure, folder, [&](double seconds) {
+        return FileRate(o.treeFiles, treeBytes, seconds);
+    });
     return file.failed || folder.failed ? 1 : 0;
 }

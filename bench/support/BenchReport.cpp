@@ -124,4 +124,19 @@ QString FileRate(int files, qint64 bytes, double seconds)
         .arg(Rate(bytes, seconds));
 }
 
+bool ReportAgainstReference(const QString& figure, const Paired& runs,
+                            const std::function<QString(double seconds)>& value,
+                            const QString& failure)
+{
+    if (runs.failed) {
+        PrintFailure(figure, failure);
+        return false;
+    }
+    PrintLine(QStringLiteral("reference ") + figure, value(runs.ReferenceSeconds()));
+    PrintRatio(figure, value(runs.SatchelSeconds()), runs.Ratio(), QStringLiteral("reference"),
+               0.95);
+    PrintCpu(runs, QStringLiteral("satchel-device"));
+    return true;
+}
+
 } // namespace BenchReport

@@ -54,6 +54,12 @@ void PrintLine(const QString& figure, const QString& value);
 void PrintRatio(const QString& figure, const QString& value, double ratio, const QString& of,
                 double target);
 void PrintFailure(const QString& figure, const QString& why);
+// The whole report of a figure measured against the reference loop (target 0.95): the failure,
+// or the reference's line, Satchel's line with the ratio, and the processor times. value turns
+// a median time into the figure's text. Returns whether the runs succeeded.
+bool ReportAgainstReference(const QString& figure, const Paired& runs,
+                            const std::function<QString(double seconds)>& value,
+                            const QString& failure = QStringLiteral("a transfer failed"));
 
 QString Rate(qint64 bytes, double seconds);
 QString FileRate(int files, qint64 bytes, double seconds);

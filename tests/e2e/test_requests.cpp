@@ -2,29 +2,9 @@
 #include "TestFiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-// Every path below root, relative, with links shown as such: a picture of what is there.
-QStringList Snapshot(const QString& root)
-{
-    QStringList paths;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        paths.append(QDir(root).relativeFilePath(it.filePath()) +
-                     (it.fileInfo().isSymLink() ? QStringLiteral(" ->") : QString()));
-    }
-    paths.sort();
-    return paths;
-}
-
-} // namespace
 
 // Device requests on the back-channel: downloads, deletions and the address book.
 class TestRequests : public QObject
@@ -92,7 +72,7 @@ void TestRequests::downloadFile()
     QDir().mkpath(dest);
     QVERIFY(Request(kRequestDownload, QStringLiteral("Documents/d.txt"), dest));
     QCOMPARE(TestFiles::Read(dest + QStringLiteral("/d.txt")), TestFiles::Pattern(10000));
-    QCOMPARE(Snapshot(dest), QStringList{QStringLiteral("d.txt")});
+    QCOMPARE(TestFiles::Snapshot(dest), QStringList{QStringLiteral("d.txt")});
     QVERIFY(m_link->Notices().Lines().contains(QStringLiteral("explore ") + dest));
     const QStringList back = m_device->TraceLines("back");
     QCOMPARE(back.mid(4, 7), (QStringList{QStringLiteral("> FileReceive"), QStringLiteral("< OK"),
@@ -109,7 +89,7 @@ void TestRequests::downloadFolderTree()
     QVERIFY(Request(kRequestDownload, QStringLiteral("Folders/T"), dest));
     QCOMPARE(TestFiles::Read(dest + QStringLiteral("/Folders/T/a")), QByteArray("abc"));
     QCOMPARE(TestFiles::Read(dest + QStringLiteral("/Folders/T/S/b")), TestFiles::Pattern(5000));
-    QCOMPARE(Snapshot(dest),
+    QCOMPARE(TestFiles::Snapshot(dest),
              (QStringList{QStringLiteral("Folders"), QStringLiteral("Folders/T"),
                           QStringLiteral("Folders/T/S"), QStringLiteral("Folders/T/S/b"),
                           QStringLiteral("Folders/T/a")}));
@@ -156,7 +136,7 @@ void TestRequests::hostileDownloadStaysInside()
     QDir().mkpath(dest);
     QDir().mkpath(outside);
     QVERIFY(QFile::link(outside, dest + QStringLiteral("/link")));
-    const QStringList before = Snapshot(parent);
+    const QStringList before = TestFiles::Snapshot(parent);
 
     QVERIFY(Admit({QStringLiteral("--download-script"), scriptPath}));
     QVERIFY(Request(kRequestDownload, QStringLiteral("Folders/anything"), dest));
@@ -165,7 +145,7 @@ void TestRequests::hostileDownloadStaysInside()
     expected << QStringLiteral("dest/Folders") << QStringLiteral("dest/Folders/ok")
              << QStringLiteral("dest/Folders/ok/fine.txt");
     expected.sort();
-    QCOMPARE(Snapshot(parent), expected);
+    QCOMPARE(TestFiles::Snapshot(parent), expected);
     QCOMPARE(m_link->Notices().Lines(QStringLiteral("refused")).size(), 1);
 
     QCOMPARE(m_link->Notices().Count(QStringLiteral("linkError 0")), 0);

@@ -5,7 +5,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 #include <QTest>
@@ -141,20 +140,6 @@ QString CheckDestination(const CExchangeRun& run, const QStringList& parentBefor
     if (contacts != "previous" && contacts != FileBody())
         return QStringLiteral("the address book was spoilt");
     return {};
-}
-
-QStringList Snapshot(const QString& root)
-{
-    QStringList paths;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        paths.append(QDir(root).relativeFilePath(it.filePath()) +
-                     (it.fileInfo().isSymLink() ? QStringLiteral(" ->") : QString()));
-    }
-    paths.sort();
-    return paths;
 }
 
 QStringList Added(const QStringList& before, const QStringList& after)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinkFixture.h"
+#include "TestFiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -72,8 +73,7 @@ private:
 // and "stall after k" runs from 1 to this.
 int RecordedCount(Exchange exchange, std::chrono::milliseconds receiveTimeout);
 
-// Every path below root, relative, links marked " ->": compare two to see what was written.
-QStringList Snapshot(const QString& root);
+using TestFiles::Snapshot;
 // Paths in after that are not in before.
 QStringList Added(const QStringList& before, const QStringList& after);
 // Empty when the run's destination holds only what belongs there: nothing outside it, no

@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -37,6 +38,20 @@ QByteArray Random(qsizetype n, quint32 seed)
     for (char& c : bytes)
         c = char(random.bounded(256));
     return bytes;
+}
+
+QStringList Snapshot(const QString& root)
+{
+    QStringList paths;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        paths.append(QDir(root).relativeFilePath(it.filePath()) +
+                     (it.fileInfo().isSymLink() ? QStringLiteral(" ->") : QString()));
+    }
+    paths.sort();
+    return paths;
 }
 
 } // namespace TestFiles

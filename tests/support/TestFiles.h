@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Small file helpers for tests that put files on disk and read back what arrived.
 namespace TestFiles {
@@ -15,5 +16,8 @@ QByteArray Read(const QString& path);
 QByteArray Pattern(qsizetype n);
 // n bytes of seeded noise: every byte value appears, so nothing is translated unnoticed.
 QByteArray Random(qsizetype n, quint32 seed);
+// Every path below root (hidden ones too), relative and sorted, links marked " ->": compare
+// two to see what was written.
+QStringList Snapshot(const QString& root);
 
 } // namespace TestFiles
