@@ -35,17 +35,33 @@ void SetNoDelay(int fd)
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-// Every receive on the socket waits at most this long (at least a millisecond: zero would mean
-// for ever to the kernel).
-void ApplyReceiveTimeout(int fd, std::chrono::milliseconds timeout)
+timeval ToTimeval(std::chrono::milliseconds timeout)
 {
-    if (fd < 0)
-        return;
+    // At least a millisecond: zero would mean for ever to the kernel.
     const qint64 ms = std::max<qint64>(timeout.count(), 1);
     timeval tv{};
     tv.tv_sec = time_t(ms / 1000);
     tv.tv_usec = suseconds_t((ms % 1000) * 1000);
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return tv;
+}
+
+// Every receive on the socket waits at most this long.
+void ApplyReceiveTimeout(int fd, std::chrono::milliseconds timeout)
+{
+    const timeval tv = ToTimeval(timeout);
+    if (fd >= 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+// Receives, and sends as well: a peer that stops reading cannot hold a thread in a full send
+// buffer either.
+void ApplyTimeouts(int fd, std::chrono::milliseconds timeout)
+{
+    const timeval tv = ToTimeval(timeout);
+    if (fd >= 0) {
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    }
 }
 
 int PollFor(int fd, short events, Clock::time_point deadline)
@@ -67,7 +83,7 @@ int PollFor(int fd, short events, Clock::time_point deadline)
 
 CSocket::CSocket(int fd) : m_fd(fd)
 {
-    ApplyReceiveTimeout(m_fd, kDefaultTimeout);
+    ApplyTimeouts(m_fd, kDefaultTimeout);
 }
 
 CSocket::~CSocket()
@@ -216,7 +232,7 @@ qint64 CSocket::Send(QByteArrayView data) const
 void CSocket::SetTimeout(Millis timeout)
 {
     m_timeout.store(timeout.count());
-    ApplyReceiveTimeout(m_fd, timeout);
+    ApplyTimeouts(m_fd, timeout);
 }
 
 qint64 CSocket::Receive(char* buffer, qint64 max) const

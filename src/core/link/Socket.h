@@ -42,12 +42,13 @@ public:
     quint16 LocalPort() const;
     QByteArray PeerAddress() const;
 
-    // The longest any single receive waits for its first byte, and the longest
-    // ReceiveExactly() takes in all.
+    // The longest any single receive waits for its first byte, the longest ReceiveExactly()
+    // takes in all, and the longest a send waits for room.
     void SetTimeout(Millis timeout);
     Millis Timeout() const { return Millis{m_timeout.load()}; }
 
-    // Sends every byte (one send call unless the kernel takes less). Returns the size, or -1.
+    // Sends every byte (one send call unless the kernel takes less). Returns the size, or -1
+    // (also when the peer took nothing for the timeout).
     qint64 Send(QByteArrayView data) const;
     // One receive of at most max bytes: the count, 0 when the peer closed, -1 on error or
     // when nothing arrived within the timeout.

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void receiveExactly();
     void shutdownWakesAReceive();
     void acceptOutlivesTheReceiveTimeout();
+    void sendToAPeerThatNeverReadsGivesUp();
 };
 
 void TestSocket::receiveExactly_data()
@@ -109,6 +110,20 @@ void TestSocket::acceptOutlivesTheReceiveTimeout()
     QVERIFY(desktop.IsValid());
     QCOMPARE(accepted.wait_for(2s), std::future_status::ready);
     QVERIFY(accepted.get());
+}
+
+void TestSocket::sendToAPeerThatNeverReadsGivesUp()
+{
+    // Far more than both ends' buffers hold: the send must stop waiting for room.
+    Pair p = Connect(200ms);
+    QVERIFY(p.peer.IsValid());
+    const QByteArray flood(64 << 20, 'x');
+    auto sent = std::async(std::launch::async, [&] { return p.desktop.Send(flood); });
+    const bool gaveUp = sent.wait_for(10s) == std::future_status::ready;
+    if (!gaveUp)
+        p.desktop.Shutdown(); // so that the test ends rather than hangs
+    QVERIFY(gaveUp);
+    QCOMPARE(sent.get(), qint64(-1));
 }
 
 QTEST_GUILESS_MAIN(TestSocket)
