@@ -16,8 +16,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const CBenchOptions o = CBenchOptions::Parse();
-    const QString work = o.workDir + QStringLiteral("/download");
-    BenchFiles::Remove(work);
+    const QString work = BenchFiles::FreshFolder(o.workDir, QStringLiteral("download"));
     const QString store = work + QStringLiteral("/store");
     const QString big = BenchFiles::BigFile(o.workDir, o.fileMiB);
     const QString tree = BenchFiles::Tree(o.workDir, o.treeFiles);

@@ -16,8 +16,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const CBenchOptions o = CBenchOptions::Parse();
-    const QString work = o.workDir + QStringLiteral("/listing");
-    BenchFiles::Remove(work);
+    const QString work = BenchFiles::FreshFolder(o.workDir, QStringLiteral("listing"));
     QDir().mkpath(work + QStringLiteral("/store"));
     const QList<QByteArray> entries = BenchFiles::ListingEntries(o.listingEntries);
     // The same lines serve both devices: entries are messages to either.

@@ -62,8 +62,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const CBenchOptions o = CBenchOptions::Parse();
-    const QString work = o.workDir + QStringLiteral("/memory");
-    BenchFiles::Remove(work);
+    const QString work = BenchFiles::FreshFolder(o.workDir, QStringLiteral("memory"));
     const qint64 bytes = o.memoryMiB << 20;
     const QString huge = work + QStringLiteral("/huge-%1.bin").arg(o.memoryMiB);
     const QString store = work + QStringLiteral("/store");

@@ -16,9 +16,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const CBenchOptions o = CBenchOptions::Parse();
-    const QString work = o.workDir + QStringLiteral("/send");
-    BenchFiles::Remove(work);
-    QDir().mkpath(work);
+    const QString work = BenchFiles::FreshFolder(o.workDir, QStringLiteral("send"));
     const QString big = BenchFiles::BigFile(o.workDir, o.fileMiB);
     const QString tree = BenchFiles::Tree(o.workDir, o.treeFiles);
     const qint64 treeBytes = BenchFiles::TreeBytes(tree);

@@ -44,9 +44,7 @@ int main(int argc, char* argv[])
         return Child(args[2]);
 
     const CBenchOptions o = CBenchOptions::Parse();
-    const QString work = o.workDir + QStringLiteral("/startup");
-    BenchFiles::Remove(work);
-    QDir().mkpath(work);
+    const QString work = BenchFiles::FreshFolder(o.workDir, QStringLiteral("startup"));
     const QString tree = BenchFiles::Tree(o.workDir, o.startupEntries);
     QStringList queue;
     QDirIterator it(tree, QDir::Files);

@@ -115,6 +115,14 @@ QList<QByteArray> ListingEntries(int count)
     return entries;
 }
 
+QString FreshFolder(const QString& workDir, const QString& name)
+{
+    const QString folder = workDir + u'/' + name;
+    Remove(folder);
+    QDir().mkpath(folder);
+    return folder;
+}
+
 void Remove(const QString& path)
 {
     if (QFileInfo(path).isDir())

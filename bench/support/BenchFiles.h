@@ -23,5 +23,7 @@ bool LinkTree(const QString& from, const QString& to);
 QList<QByteArray> ListingEntries(int count);
 // Removes a folder and everything in it.
 void Remove(const QString& path);
+// A bench's own folder under the work folder, emptied of what an earlier run left: its path.
+QString FreshFolder(const QString& workDir, const QString& name);
 
 } // namespace BenchFiles

@@ -61,9 +61,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const CBenchOptions o = CBenchOptions::Parse();
-    const QString work = o.workDir + QStringLiteral("/window");
-    BenchFiles::Remove(work);
-    QDir().mkpath(work);
+    const QString work = BenchFiles::FreshFolder(o.workDir, QStringLiteral("window"));
     const QString big = BenchFiles::BigFile(o.workDir, o.fileMiB);
     const QString tree = BenchFiles::Tree(o.workDir, o.treeFiles);
     const qint64 treeBytes = BenchFiles::TreeBytes(tree);
