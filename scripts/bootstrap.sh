@@ -7,6 +7,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools
     libavahi-compat-libdnssd-dev avahi-daemon avahi-utils dbus
     fonts-dejavu-core iproute2
+    groff poppler-utils                                # the user guide, and reading it back
+    desktop-file-utils appstream dpkg-dev file lintian # checking what installs, and the .deb
 )
 packages+=("$@")
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The user guide, Satchel-UserGuide.pdf: beside the program in the build tree, in the shared
+// data folder once installed.
+namespace UserGuide {
+
+// The guide's path for a program in programFolder, or an empty string when there is none.
+QString Find(const QString& programFolder);
+// Help > User Guide: opens the guide of the running program with the desktop's PDF viewer.
+// A missing guide opens nothing and shows no box.
+void Open();
+
+} // namespace UserGuide
