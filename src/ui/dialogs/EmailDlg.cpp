@@ -223,7 +223,11 @@ bool CEmailDlg::SaveMessage(const QString& path, const QByteArray& text)
     const QString folder = QFileInfo(path).absolutePath();
     QDir().mkpath(folder);
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+    // Unbuffered, so that a write cut short by a full disk shows in write()'s count: a buffered
+    // one would only fail in the flush inside commit(), which does not stop commit() from
+    // putting the cut file in place. Without commit() the partial file is discarded.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+        file.write(text) == text.size() && file.commit())
         return true;
     IUserSeam::Current().ShowMessage(this, kTitle,
                                      tr("The message could not be saved in %1.\n\n%2")

@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -46,6 +49,31 @@ struct CComposerRig
                 [this](const QString& path) { return queue.Add(path); },
                 [this] { ++transfersStarted; }};
     }
+};
+
+// Lets the process write files of at most bytes until destroyed; a longer write fails with
+// EFBIG, as it would with ENOSPC on a full disk.
+class CFileSizeLimit final
+{
+public:
+    explicit CFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~CFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
 };
 
 // Answers the next message box with button, once it is up; remembers what it asked.
@@ -113,6 +141,7 @@ private Q_SLOTS:
     void sendSavesAndQueues_data();
     void sendSavesAndQueues();
     void unsentMessageIsNeverReplaced();
+    void unwritableFileKeepsTheDialog_data();
     void unwritableFileKeepsTheDialog();
     void captionFollowsSubject();
     void looksAsDrawn();
@@ -330,13 +359,27 @@ void TestComposer::unsentMessageIsNeverReplaced()
     QCOMPARE(rig.transfersStarted, 4);
 }
 
+void TestComposer::unwritableFileKeepsTheDialog_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("Email folder cannot be made") << false;
+    QTest::newRow("disk full") << true;
+}
+
 void TestComposer::unwritableFileKeepsTheDialog()
 {
-    // A file where the Email folder should be: nothing can be written below it, not even by root.
+    QFETCH(bool, diskFull);
     QDir().mkpath(GetDataFolder());
-    QFile blocker(GetEmailFolder());
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    std::optional<CFileSizeLimit> limit;
+    if (diskFull) {
+        // Room for part of the message only, as on a disk that fills up while it is written.
+        QDir().mkpath(GetEmailFolder());
+        limit.emplace(20);
+    } else {
+        // A file where the folder should be: nothing can be written below it, not even by root.
+        QFile blocker(GetEmailFolder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
 
     CComposerRig rig;
     CEmailDlg dialog(rig.Outbox());
@@ -354,7 +397,11 @@ void TestComposer::unwritableFileKeepsTheDialog()
     QCOMPARE(dialog.BodyField()->toPlainText(), QStringLiteral("Line1"));
     QCOMPARE(rig.queue.Count(), 0);
     QCOMPARE(rig.transfersStarted, 0);
+    limit.reset();
     QVERIFY(MailFilesBelow(m_home.Path()).isEmpty());
+    // Not even a part of it under another name.
+    if (diskFull)
+        QCOMPARE(QDir(GetEmailFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestComposer::captionFollowsSubject()
