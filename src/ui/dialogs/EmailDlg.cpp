@@ -165,7 +165,9 @@ bool CEmailDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CEmailDlg::UpdateCaption()
 {
-    const QString subject = m_subject->text();
+    QString subject = m_subject->text();
+    // "[*]" in a window title marks where a modified flag goes; doubled, it shows as typed.
+    subject.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     setWindowTitle(subject.isEmpty() ? kUntitled : subject);
 }
 

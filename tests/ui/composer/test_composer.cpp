@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
@@ -416,6 +417,10 @@ void TestComposer::captionFollowsSubject()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Untitled")); // not while typing
     dialog.BodyField()->setFocus();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Plans"));
+    dialog.SubjectField()->setFocus();
+    dialog.SubjectField()->setText(QStringLiteral("Draft [*] v2"));
+    dialog.BodyField()->setFocus();
+    QCOMPARE(dialog.windowHandle()->title(), QStringLiteral("Draft [*] v2")); // as shown
     dialog.SubjectField()->setFocus();
     dialog.SubjectField()->clear();
     dialog.ToField()->setFocus();
