@@ -10,7 +10,7 @@ CPanePlaceholder::CPanePlaceholder(const QString& title, IPaneCommands& shared, 
     setAccessibleName(title);
     setAutoFillBackground(true);
     QPalette panel = palette();
-    panel.setColor(QPalette::Window, QColor(214, 221, 229));
+    panel.setColor(QPalette::Window, Qt::white);
     setPalette(panel);
 
     auto* header = new QLabel(title, this);

@@ -45,10 +45,7 @@ void CSetPasswordDlg::accept()
         return;
     }
     if (!StoreNewPassword(m_passwords, m_newPassword, m_hint)) {
-        ShowMessage(QStringLiteral("The password could not be saved, so it is unchanged. Check "
-                                   "that the settings folder can be written to and that the "
-                                   "disk is not full."),
-                    IUserSeam::Icon::Stop);
+        ShowMessage(StoreFailedMessage(), IUserSeam::Icon::Stop);
         return;
     }
     ShowMessage(QStringLiteral("You must set the same password on device in order to transfer."),

@@ -36,10 +36,7 @@ void CSetPasswordNoOldDlg::accept()
         return;
     }
     if (!StoreNewPassword(m_passwords, m_newPassword, m_hint)) {
-        ShowMessage(QStringLiteral("The password could not be saved, so it is unchanged. Check "
-                                   "that the settings folder can be written to and that the "
-                                   "disk is not full."),
-                    IUserSeam::Icon::Stop);
+        ShowMessage(StoreFailedMessage(), IUserSeam::Icon::Stop);
         return;
     }
     CPanelDialog::accept();

@@ -14,3 +14,9 @@ bool StoreNewPassword(CPasswordStore& passwords, const QString& password, const 
     passwords.SetActivePassword(password);
     return true;
 }
+
+QString StoreFailedMessage()
+{
+    return QStringLiteral("The password could not be saved, so it is unchanged. Check that the "
+                          "settings folder can be written to and that the disk is not full.");
+}

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void noStoredPasswordOpensTheWindow();
     void refusedPromptEndsTheProgram_data();
     void refusedPromptEndsTheProgram();
+    void signalWhileABoxIsOpenAtThePrompt();
     void rightPasswordOpensTheWindow();
     void commandLinePathsAreQueued();
     void laterStartHandsItsPathsOver_data();
@@ -120,6 +122,31 @@ void TestStartup::refusedPromptEndsTheProgram()
         app->Terminate();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), 0);
+    QVERIFY(!app->MainFrame());
+    QCOMPARE(app->ExitInstance(), 0);
+    QVERIFY(LockIsFree());
+}
+
+// The real message box runs a loop of its own inside the prompt's; a termination signal then
+// still ends the program, the box first.
+void TestStartup::signalWhileABoxIsOpenAtThePrompt()
+{
+    ShellFixture::StorePassword(u"Secret"_s);
+    auto app = Start();
+    QVERIFY(app && app->Prompt());
+    QSignalSpy finished(app.get(), &CHarborlinkApp::Finished);
+    QString box;
+    QTimer::singleShot(0, this, [&box, &app] {
+        if (QWidget* modal = ShellFixture::WaitForModal()) {
+            box = QString::fromLatin1(modal->metaObject()->className());
+            app->Terminate();
+        }
+    });
+    app->Prompt()->findChild<QLineEdit*>(u"password"_s)->setText(u"wrong"_s);
+    QTest::mouseClick(app->Prompt()->findChild<QPushButton*>(u"ok"_s), Qt::LeftButton);
+    QCOMPARE(box, u"QMessageBox"_s);
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(!app->MainFrame());
     QCOMPARE(app->ExitInstance(), 0);
     QVERIFY(LockIsFree());
