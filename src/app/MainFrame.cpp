@@ -72,7 +72,6 @@ void CMainFrame::CreateMenu()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     QAction* add = file->addAction(QStringLiteral("&Add"));
     add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    add->setStatusTip(QStringLiteral("Choose files to send to the handheld"));
     connect(add, &QAction::triggered, this, [this] { ActivePane().OnAddFiles(); });
     QAction* password = file->addAction(QStringLiteral("Set &Password"));
     password->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
