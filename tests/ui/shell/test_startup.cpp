@@ -194,6 +194,11 @@ void TestStartup::laterStartHandsItsPathsOver()
     const QString file = TestFiles::Write(m_files->filePath(u"notes.txt"_s), "notes");
     auto app = Start();
     QVERIFY(app);
+    // Another window has the focus when the later start comes.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
 
     QProcess later;
     later.setProcessEnvironment(ShellFixture::ProgramEnvironment(m_home.Path(), m_runtime->path()));
@@ -204,6 +209,10 @@ void TestStartup::laterStartHandsItsPathsOver()
     QCOMPARE(later.exitStatus(), QProcess::NormalExit);
     QCOMPARE(later.exitCode(), 0);
     QCOMPARE(later.readAllStandardError(), QByteArray());
+
+    // The running instance comes forward: its window, or its prompt while it asks.
+    QWidget* front = stored.isEmpty() ? static_cast<QWidget*>(app->MainFrame()) : app->Prompt();
+    QTRY_VERIFY(front->isActiveWindow());
 
     if (!stored.isEmpty()) {
         QVERIFY(!app->MainFrame());
