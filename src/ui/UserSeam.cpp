@@ -1,6 +1,7 @@
 #include "UserSeam.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QUrl>
 #include <atomic>
@@ -21,12 +22,30 @@ public:
     {
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     }
+
+    QStringList ChooseFiles(QWidget* owner, const QString& caption) override
+    {
+        return QFileDialog::getOpenFileNames(owner, caption, QString(),
+                                             QStringLiteral("All Files (*)"));
+    }
+
+    void OpenDocument(const QString& path) override
+    {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
 };
 
 CRealSeam g_realSeam;
 std::atomic<IUserSeam*> g_installed{nullptr};
 
 } // namespace
+
+QStringList IUserSeam::ChooseFiles(QWidget*, const QString&)
+{
+    return {};
+}
+
+void IUserSeam::OpenDocument(const QString&) {}
 
 IUserSeam& IUserSeam::Current()
 {

@@ -23,6 +23,9 @@ void TestProgram::storedQueueReachesTheDevice()
     QTemporaryDir home;
     QTemporaryDir files;
     QTemporaryDir store;
+    // A runtime folder of its own, so that no other Satchel of this user takes the start as a
+    // later one and is handed its paths.
+    QTemporaryDir runtime;
     const QString data = home.filePath(QStringLiteral("Documents/Brindlewood/Satchel"));
     const QMap<QString, QByteArray> queued = {
         {QStringLiteral("notes & more.txt"), QByteArray("notes")},
@@ -46,6 +49,7 @@ void TestProgram::storedQueueReachesTheDevice()
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(qEnvironmentVariable("SATCHEL_PROGRAM"), {});

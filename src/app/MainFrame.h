@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QList>
+#include <QMainWindow>
+
+class CPanePlaceholder;
+class IPaneCommands;
+class QSplitter;
+
+// The program's only top-level window: the desktop pane over the device pane in a splitter,
+// the bottom bar's place under them, the menu and the keys. It routes the pane commands to the
+// active pane, and takes the keys that are bound to commands without a handler away from
+// every control inside it.
+class CMainFrame final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // shared: the handling of the pane commands that the (placeholder) panes forward to.
+    explicit CMainFrame(IPaneCommands& shared, QWidget* parent = nullptr);
+
+    // Row 0: the desktop pane ("Files ready for transfer"); until it is built, a placeholder.
+    CPanePlaceholder* GetDesktopPane() const { return m_desktopPane; }
+    // Row 1: the device pane ("Files present on iPhone"); until it is built, a placeholder.
+    CPanePlaceholder* GetDevicePane() const { return m_devicePane; }
+    // Where the bottom bar goes: a plain strip under the splitter.
+    QWidget* BottomBarPlace() const { return m_bottomBarPlace; }
+    QSplitter* Splitter() const { return m_splitter; }
+
+    // The pane that the menu's commands go to: the one that has or last had the focus.
+    IPaneCommands& ActivePane() const;
+    int ActivePaneIndex() const { return m_activePane; }
+
+    // The keys bound to commands that have no handler: they do nothing, and no control in the
+    // window ever sees them.
+    static QList<QKeySequence> ConsumedKeys();
+
+Q_SIGNALS:
+    // The window was closed (close box, Alt+F4, File > Exit, a termination signal).
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateMenu();
+    void CreateKeys();
+    void ActivatePane(int index);
+    void OnFocusChanged(QWidget* now);
+
+    QSplitter* m_splitter;
+    CPanePlaceholder* m_desktopPane;
+    CPanePlaceholder* m_devicePane;
+    QWidget* m_bottomBarPlace;
+    int m_activePane = 0;
+    QList<QKeySequence> m_consumed;
+};
