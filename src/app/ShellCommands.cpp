@@ -1,6 +1,7 @@
 #include "ShellCommands.h"
 
 #include "PathArguments.h"
+#include "UserGuide.h"
 #include "UserSeam.h"
 #include "dialogs/SetPasswordCommand.h"
 #include "protocol/SyncSession.h"
@@ -40,8 +41,9 @@ void CShellCommands::OnSetPassword()
 void CShellCommands::OnUserGuide()
 {
     // A missing guide opens nothing and says nothing.
-    const QString guide = UserGuidePath();
-    if (QFileInfo::exists(guide))
+    // Beside the program in the build tree, in the shared data folder once installed.
+    const QString guide = UserGuide::Find(QCoreApplication::applicationDirPath());
+    if (!guide.isEmpty())
         IUserSeam::Current().OpenDocument(guide);
 }
 

@@ -2,7 +2,6 @@
 #include "TerminationSignals.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 
 int main(int argc, char* argv[])
@@ -13,10 +12,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Satchel"));
     QApplication::setOrganizationName(QStringLiteral("Brindlewood"));
     QApplication::setApplicationVersion(QStringLiteral("2.0"));
-    // The program's icon comes with the desktop integration; without it there is none.
-    const QString icon = QStringLiteral(":/app/satchel.svg");
-    if (QFile::exists(icon))
-        QApplication::setWindowIcon(QIcon(icon));
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.brindlewood.Satchel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/satchel.svg")));
     // The program ends when its window closes or its prompt is refused, and only after the
     // queue is saved: never because the prompt, its last window for a moment, went away.
     app.setQuitOnLastWindowClosed(false);

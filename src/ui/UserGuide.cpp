@@ -1,10 +1,7 @@
 #include "UserGuide.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 #ifndef SATCHEL_GUIDE_FROM_BIN
 #define SATCHEL_GUIDE_FROM_BIN "../share/satchel"
@@ -23,13 +20,6 @@ QString Find(const QString& programFolder)
             return path;
     }
     return {};
-}
-
-void Open()
-{
-    const QString path = Find(QCoreApplication::applicationDirPath());
-    if (!path.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace UserGuide

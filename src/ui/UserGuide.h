@@ -8,8 +8,5 @@ namespace UserGuide {
 
 // The guide's path for a program in programFolder, or an empty string when there is none.
 QString Find(const QString& programFolder);
-// Help > User Guide: opens the guide of the running program with the desktop's PDF viewer.
-// A missing guide opens nothing and shows no box.
-void Open();
 
 } // namespace UserGuide
