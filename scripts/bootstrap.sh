@@ -6,6 +6,7 @@ packages=(
     cmake g++ ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools
     libavahi-compat-libdnssd-dev avahi-daemon avahi-utils dbus
+    qt6-svg-dev
     fonts-dejavu-core iproute2
 )
 packages+=("$@")
