@@ -17,14 +17,26 @@ QLinearGradient Vertical(const QRect& box, const QColor& top, const QColor& bott
     return gradient;
 }
 
+// One line: a name (from the device, say) may hold line breaks or other control characters.
+QString OneLine(const QString& text)
+{
+    QString line = text;
+    for (QChar& c : line) {
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return line;
+}
+
 void DrawText(QPainter& painter, const QRect& box, const QString& text)
 {
     if (box.width() <= 0)
         return;
-    // One line (a device name may hold line breaks), cut with an ellipsis at its end.
-    const QString shown =
-        painter.fontMetrics().elidedText(text, Qt::ElideRight, box.width(), Qt::TextSingleLine);
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+    // Cut with an ellipsis at its end, and drawn at its baseline without a layout pass: rows
+    // are painted again at every scroll.
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QString shown = metrics.elidedText(OneLine(text), Qt::ElideRight, box.width());
+    painter.drawText(QPointF(box.left(), box.top() + metrics.ascent()), shown);
 }
 
 void DrawIcon(QPainter& painter, int x, int y, const QPixmap& pixmap)
