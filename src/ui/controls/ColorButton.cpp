@@ -15,8 +15,6 @@ CColorButton::CColorButton(const QColor& textColor, const QString& caption, int 
     setText(caption.trimmed());
     setFont(GlassPainter::CaptionFont());
     setAttribute(Qt::WA_OpaquePaintEvent);
-    if (!text().isEmpty())
-        setToolTip(text());
 }
 
 void CColorButton::SetCaptionColor(const QColor& color)

@@ -1,6 +1,7 @@
 // The file lists as widgets on the offscreen platform: the bar of row 0 driven through
 // SetProgressStep, the action icons' click zones and their keyboard and menu twins, the
 // desktop list's column limits, and what the lists tell assistive tools.
+#include "controls/Artwork.h"
 #include "controls/DesktopListCtrl.h"
 #include "controls/ListRowsModel.h"
 #include "controls/RowPainter.h"
@@ -440,6 +441,38 @@ private Q_SLOTS:
         f.list.SetProgressStep(0.0);
         drag(-50);
         QCOMPARE(header->sectionSize(column), least + 50);
+    }
+
+    void rowIconsComeFromTheirRoles()
+    {
+        CFixture<CDesktopListCtrl> f(0);
+        f.model.SetRows({{QStringLiteral("notes.txt"), QStringLiteral("1 BYTES"), 0, {}, false},
+                         {QStringLiteral("Photos"), QStringLiteral("...."), 0, {}, true},
+                         {QStringLiteral("other.txt"), QStringLiteral("1 BYTES"), 0, {}, false},
+                         {QStringLiteral("Hello.mail"),
+                          QStringLiteral("9 BYTES"),
+                          CArtwork::Email,
+                          {},
+                          false}});
+        const QImage image = f.Grab();
+        const auto icon = [&](int row) {
+            const QRect rect = f.list.RowRect(row);
+            // The fill behind the icon blanked out.
+            QImage part = image.copy(rect.left() + 2, rect.top() + 6, 16, 16);
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    const QColor c = part.pixelColor(x, y);
+                    if (c == RowPainter::kEvenRow || c == RowPainter::kOddRow)
+                        part.setPixelColor(x, y, Qt::black);
+                }
+            }
+            return part;
+        };
+        QVERIFY(icon(0) != icon(1));
+        QCOMPARE(icon(0), icon(2));
+        QVERIFY(icon(0) != icon(3));
+        const QImage mail = CArtwork::Pixmap(CArtwork::Email, 1.0).toImage();
+        QCOMPARE(icon(3).pixelColor(8, 8), mail.pixelColor(8, 8));
     }
 
     void lastColumnReachesTheRightEdge()
