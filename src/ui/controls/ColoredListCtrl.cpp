@@ -14,7 +14,7 @@
 
 CColoredListCtrl::CColoredListCtrl(const CColoredRowDelegate::CStyle& style, const QColor& bkColor,
                                    const CActions& actions, QWidget* parent)
-    : QTreeView(parent), m_delegate(new CColoredRowDelegate(style, *header(), this)),
+    : QTreeView(parent), m_delegate(new CColoredRowDelegate(style, *this, this)),
       m_bkColor(bkColor), m_actions(actions)
 {
     setItemDelegate(m_delegate);

@@ -7,8 +7,6 @@
 #include <QList>
 #include <QTreeView>
 
-class QMenu;
-
 // The base of the program's lists: a tree view without root decoration over any model that
 // speaks the roles of ListRoles.h, with uniform 30-pixel rows painted whole by
 // CColoredRowDelegate (stripes or a plain fill, the selection gradient, the row icon, two

@@ -8,16 +8,18 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPainter>
+#include <QTreeView>
 
-CColoredRowDelegate::CColoredRowDelegate(const CStyle& style, const QHeaderView& header,
+CColoredRowDelegate::CColoredRowDelegate(const CStyle& style, const QTreeView& view,
                                          QObject* parent)
-    : QAbstractItemDelegate(parent), m_style(style), m_header(header)
+    : QAbstractItemDelegate(parent), m_style(style), m_view(view)
 {
 }
 
 int CColoredRowDelegate::NameWidth() const
 {
-    return m_header.count() > 0 ? m_header.sectionSize(m_header.logicalIndex(0)) : 0;
+    const QHeaderView* header = m_view.header();
+    return header->count() > 0 ? header->sectionSize(header->logicalIndex(0)) : 0;
 }
 
 CRowLook CColoredRowDelegate::LookOf(const QStyleOptionViewItem& option, const QModelIndex& index,

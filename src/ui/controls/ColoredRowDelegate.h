@@ -3,7 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QColor>
 
-class QHeaderView;
+class QTreeView;
 struct CRowLook;
 
 // Paints whole rows of a coloured list: it gathers a row's texts and icon from the model (the
@@ -22,7 +22,7 @@ public:
         int leftAction = 0;
     };
 
-    CColoredRowDelegate(const CStyle& style, const QHeaderView& header, QObject* parent);
+    CColoredRowDelegate(const CStyle& style, const QTreeView& view, QObject* parent);
 
     const CStyle& Style() const { return m_style; }
     // The bar in row 0 ends at right (exclusive); -1: no bar is shown.
@@ -40,6 +40,6 @@ public:
 
 private:
     CStyle m_style;
-    const QHeaderView& m_header;
+    const QTreeView& m_view; // whose header gives the column widths
     int m_barRight = -1;
 };
