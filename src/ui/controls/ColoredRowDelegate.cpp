@@ -10,6 +10,22 @@
 #include <QPainter>
 #include <QTreeView>
 
+namespace {
+
+// colour, or black or white where colour would be hard to read on background.
+QColor Readable(const QColor& colour, const QColor& background)
+{
+    const auto luminance = [](const QColor& c) {
+        return 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF();
+    };
+    const double bg = luminance(background);
+    if (qAbs(luminance(colour) - bg) >= 0.45)
+        return colour;
+    return bg > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+} // namespace
+
 CColoredRowDelegate::CColoredRowDelegate(const CStyle& style, const QTreeView& view,
                                          QObject* parent)
     : QAbstractItemDelegate(parent), m_style(style), m_view(view)
@@ -54,8 +70,13 @@ CRowLook CColoredRowDelegate::LookOf(const QStyleOptionViewItem& option, const Q
         look.leftAction = CArtwork::Pixmap(m_style.leftAction, dpr);
     look.barShown = m_barRight >= 0 && index.row() == 0;
     look.barRight = m_barRight;
-    look.textColor = option.palette.color(QPalette::Active, QPalette::Text);
-    look.selectedTextColor = option.palette.color(QPalette::Active, QPalette::HighlightedText);
+    // The fills are fixed light colours and the selection a fixed blue, whatever the desktop's
+    // theme: a dark theme's light text colour would vanish on the stripes.
+    look.textColor = Readable(option.palette.color(QPalette::Active, QPalette::Text),
+                              look.striped ? RowPainter::kEvenRow : look.plainFill);
+    look.selectedTextColor =
+        Readable(option.palette.color(QPalette::Active, QPalette::HighlightedText),
+                 RowPainter::kSelectedBottom);
     look.font = option.font;
     return look;
 }

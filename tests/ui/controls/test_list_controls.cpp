@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <memory>
 
 namespace {
@@ -395,6 +396,37 @@ private Q_SLOTS:
         QCOMPARE(f.list.ActionText(f.list.ZoneAt(f.At(0, f.E() - 32))),
                  QStringLiteral("Show in folder"));
         QCOMPARE(f.list.ZoneAt(f.At(0, 200)), CColoredListCtrl::Zone::None);
+
+        const QPoint point = f.At(1, f.E() - 32);
+        QHelpEvent help(QEvent::ToolTip, point, f.list.viewport()->mapToGlobal(point));
+        QApplication::sendEvent(f.list.viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Show in folder"));
+    }
+
+    void textStaysReadableUnderADarkTheme()
+    {
+        CFixture<CDesktopListCtrl> f(2);
+        QPalette dark = f.list.palette();
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::HighlightedText, QColor(20, 20, 20));
+        f.list.setPalette(dark);
+        f.list.selectionModel()->select(f.model.index(1, 0), QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
+        const QImage image = f.Grab();
+        // The darkest pixel of the name on the stripe, the lightest on the selection.
+        const auto extreme = [&](int row, bool darkest) {
+            const QRect rect = f.list.RowRect(row);
+            int best = darkest ? 255 : 0;
+            for (int y = rect.top() + 6; y < rect.top() + 24; ++y) {
+                for (int x = 22; x < 90; ++x) {
+                    const int v = qGray(image.pixel(x, y));
+                    best = darkest ? qMin(best, v) : qMax(best, v);
+                }
+            }
+            return best;
+        };
+        QVERIFY(extreme(0, true) < 60);
+        QVERIFY(extreme(1, false) > 200);
     }
 
     void dividersKeepTheirLimits_data()
