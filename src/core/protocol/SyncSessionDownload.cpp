@@ -1,6 +1,5 @@
 // Downloads of a file or a folder tree, and the address book.
 #include "link/DeviceNotifier.h"
-#include "link/LinkState.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
 #include "protocol/DownloadFolder.h"
@@ -118,7 +117,7 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
 int CSyncSession::RequestContacts(const CSocket& socket, const QString& filePath)
 {
     if (CheckPassword(socket) != 1 || !SendAndAck(socket, Wire::kSendContacts)) {
-        CloseConnections();
+        m_link.CloseConnections();
         return 0;
     }
     const CSyncChannel::Received result = m_channel.ReceiveFile(socket, filePath);

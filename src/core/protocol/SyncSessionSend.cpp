@@ -2,8 +2,8 @@
 #include "link/DeviceNotifier.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
-#include "protocol/FileCategory.h"
 #include "protocol/SyncSession.h"
+#include "store/FileCategory.h"
 #include "store/FolderSize.h"
 
 #include <QDir>
