@@ -3,9 +3,11 @@
 #include "MainFrame.h"
 #include "PanePlaceholder.h"
 #include "PathArguments.h"
+#include "dialogs/EmailDlg.h"
 #include "dialogs/GetPasswordDlg.h"
 #include "protocol/SyncSession.h"
 #include "views/LinkNotices.h"
+#include "views/SyncBottomView.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -79,6 +81,10 @@ void CHarborlinkApp::CreateMainWindow()
     m_session = std::make_unique<CSyncSession>(m_config, m_passwords, m_notices);
     m_session->SetDeviceNotifier(m_notices);
     m_commands.Attach(m_session.get(), m_frame.get());
+    connect(m_frame->GetBottomBar(), &CSyncBottomView::EmailClicked, this, [this] {
+        CEmailDlg composer(CEmailDlg::SessionOutbox(*m_session), m_frame.get());
+        composer.exec();
+    });
     m_passwords.SetActivePassword(CPasswordStore::GetStoredPassword());
     m_session->RestoreQueue();
     m_session->StartLink();

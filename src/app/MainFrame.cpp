@@ -2,7 +2,7 @@
 
 #include "AboutDlg.h"
 #include "PanePlaceholder.h"
-#include "dialogs/DialogUnits.h"
+#include "views/SyncBottomView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,8 +17,6 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 566;
 constexpr int kDesktopPaneHeight = 200;
-// The bottom bar is 25 dialog units high in its own font.
-constexpr int kBottomBarUnits = 25;
 
 } // namespace
 
@@ -48,16 +46,10 @@ CMainFrame::CMainFrame(IPaneCommands& shared, QWidget* parent) : QMainWindow(par
     m_splitter->setSizes({kDesktopPaneHeight, kHeight - kDesktopPaneHeight});
     layout->addWidget(m_splitter, 1);
 
-    m_bottomBarPlace = new QWidget(client);
-    m_bottomBarPlace->setObjectName(QStringLiteral("bottomBarPlace"));
-    QFont barFont(QStringLiteral("Lucida Sans Unicode"), 8);
-    barFont.setStyleHint(QFont::SansSerif);
-    m_bottomBarPlace->setFixedHeight(CDialogUnits(barFont).Y(kBottomBarUnits));
-    m_bottomBarPlace->setAutoFillBackground(true);
-    QPalette panel = m_bottomBarPlace->palette();
-    panel.setColor(QPalette::Window, QColor(214, 221, 229));
-    m_bottomBarPlace->setPalette(panel);
-    layout->addWidget(m_bottomBarPlace);
+    m_bottomBar = new CSyncBottomView(client);
+    layout->addWidget(m_bottomBar);
+    connect(m_bottomBar, &CSyncBottomView::AddClicked, this,
+            [this] { m_desktopPane->OnAddFiles(); });
     setCentralWidget(client);
 
     CreateMenu();

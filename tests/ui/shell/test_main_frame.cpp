@@ -6,7 +6,9 @@
 #include "ShellFixture.h"
 #include "TempHome.h"
 #include "TestFiles.h"
+#include "controls/ColorButton.h"
 #include "protocol/SyncSession.h"
+#include "views/SyncBottomView.h"
 
 #include <QClipboard>
 #include <QKeyEvent>
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void userGuide_data();
     void userGuide();
     void aboutBox();
+    void bottomBarAddAndEmail();
 
 private:
     void ActivatePane(int index);
@@ -131,8 +134,8 @@ void TestMainFrame::geometry()
     QCOMPARE(splitter->widget(0), m_frame->GetDesktopPane());
     QCOMPARE(splitter->widget(1), m_frame->GetDevicePane());
     QTRY_COMPARE(splitter->sizes().first(), 200);
-    // The bottom bar's place spans the window under the splitter.
-    QWidget* bar = m_frame->BottomBarPlace();
+    // The bottom bar spans the window under the splitter.
+    QWidget* bar = m_frame->GetBottomBar();
     QCOMPARE(bar->width(), m_frame->centralWidget()->width());
     QCOMPARE(bar->geometry().bottom(), m_frame->centralWidget()->height() - 1);
     QVERIFY(bar->geometry().top() > splitter->geometry().bottom());
@@ -315,6 +318,32 @@ void TestMainFrame::aboutBox()
     QCOMPARE(title, u"About Satchel"_s);
     QCOMPARE(texts.size(), 2);
     QCOMPARE(texts.first(), u"Satchel Version 2.0"_s);
+}
+
+// The bar's "Add" is the desktop pane's Add, from whichever pane is active; its "Email" opens
+// the composer over the window.
+void TestMainFrame::bottomBarAddAndEmail()
+{
+    ActivatePane(1);
+    const QString file = TestFiles::Write(m_files.filePath(u"from-the-bar.txt"_s), "bar");
+    m_seam->filesToChoose = {file};
+    QTest::mouseClick(m_frame->GetBottomBar()->AddButton(), Qt::LeftButton);
+    QCOMPARE(m_seam->fileDialogs, 1);
+    QVERIFY(m_app->Session()->Queue().Contains(file));
+    m_app->Session()->RemoveQueued(file);
+
+    QString shown;
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, this, [&shown, &parent] {
+        if (QWidget* modal = ShellFixture::WaitForModal()) {
+            shown = QString::fromLatin1(modal->metaObject()->className());
+            parent = modal->parentWidget();
+            modal->close();
+        }
+    });
+    QTest::mouseClick(m_frame->GetBottomBar()->EmailButton(), Qt::LeftButton);
+    QCOMPARE(shown, u"CEmailDlg"_s);
+    QCOMPARE(parent, m_frame);
 }
 
 QTEST_MAIN(TestMainFrame)
