@@ -51,7 +51,11 @@ public:
     bool StartLink();
     quint16 ListeningPort() const { return m_listenPort.load(); }
     // The device pane's notifier; notices for it are dropped until it is set.
-    void SetDeviceNotifier(IDeviceNotifier* device) { m_device.store(device); }
+    void SetDeviceNotifier(IDeviceNotifier* device)
+    {
+        m_device.store(device);
+        m_channel.SetDeviceNotifier(device);
+    }
 
     CFileCatalogue& Catalogue() { return m_catalogue; }
     CTransferQueue& Queue() { return m_queue; }
