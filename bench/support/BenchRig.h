@@ -40,10 +40,11 @@ public:
     void SetHeaderText(const QString&) override {}
     void RefreshFileList() override { ++listings; }
     void RefreshCategories() override {}
-    void RemoveDeletedItem(int, const QString&) override {}
+    void RemoveDeletedItem(CDeviceCategory, const QString&) override {}
     void OnLinkError(LinkError) override { ++errors; }
     void ExploreFolder(const QString&) override { ++arrivals; }
     void OnItemsRefused(const QStringList&) override { ++refusals; }
+    void OnBytesReceived(qint64) override {}
     void OnRequestDone() override {}
 
     std::atomic<int> listings{0};

@@ -1,11 +1,16 @@
 // The window attached: the send of bench_send with every progress notification delivered the
-// way the window receives it, through a blocking hop to a thread that runs a Qt event loop,
-// against the same send with no window. There is no desktop pane yet to draw the bar; once
-// there is, the hop's receiver becomes the real pane on the offscreen platform.
+// way the window receives it, through CLinkNotices, which queues each step for the window's
+// thread (a thread running a Qt event loop) and lets the link go on at once, against the same
+// send with no window. Each send with the window counts until the window has taken the last
+// step, so a window that falls behind shows in the figure. There is no desktop pane yet to
+// draw the bar; once there is, the steps' receiver becomes the real pane on the offscreen
+// platform.
 #include "BenchFiles.h"
 #include "BenchOptions.h"
 #include "BenchReport.h"
 #include "BenchRig.h"
+#include "UserSeam.h"
+#include "views/LinkNotices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,14 +22,20 @@ using namespace BenchReport;
 
 namespace {
 
-// Progress as the window gets it: the link thread waits until the window thread has taken
-// the step, as it waits for the desktop pane.
+// Progress as the window gets it.
 class CWindowHop final : public IDesktopNotifier
 {
 public:
-    CWindowHop()
+    CWindowHop() : m_notices(IUserSeam::Forwarder())
     {
-        m_window.moveToThread(&m_thread);
+        m_notices.moveToThread(&m_thread);
+        QObject::connect(
+            &m_notices, &CLinkNotices::TransferProgress, &m_notices,
+            [this](double step) {
+                m_bar = step == 0.0 ? 0.0 : m_bar + step;
+                ++m_delivered;
+            },
+            Qt::DirectConnection);
         m_thread.start();
     }
     ~CWindowHop() override
@@ -34,25 +45,23 @@ public:
     }
     Q_DISABLE_COPY_MOVE(CWindowHop)
 
-    void OnTransferProgress(double step) override
-    {
-        QMetaObject::invokeMethod(
-            &m_window,
-            [this, step] {
-                m_bar = step == 0.0 ? 0.0 : m_bar + step;
-                ++m_delivered;
-            },
-            Qt::BlockingQueuedConnection);
-    }
+    void OnTransferProgress(double step) override { m_notices.OnTransferProgress(step); }
     void OnRegistrationError(const QString&) override {}
 
+    // Waits until the window has taken every step sent so far.
+    void Drain()
+    {
+        QMetaObject::invokeMethod(
+            &m_notices, [] {}, Qt::BlockingQueuedConnection);
+    }
+    // Read after Drain().
     qint64 Delivered() const { return m_delivered; }
 
 private:
     QThread m_thread;
-    QObject m_window;
+    CLinkNotices m_notices;
     double m_bar = 0.0;     // only the window thread touches it
-    qint64 m_delivered = 0; // likewise; read once the link is idle
+    qint64 m_delivered = 0; // likewise
 };
 
 } // namespace
@@ -85,7 +94,9 @@ int main(int argc, char* argv[])
     };
     const auto with = [&](const QString& path) {
         core.SetDesktop(&window);
-        return core.SendPass(path);
+        const bool sent = core.SendPass(path);
+        window.Drain();
+        return sent;
     };
 
     bool failed = false;

@@ -3,6 +3,7 @@
 #include "MainFrame.h"
 #include "PanePlaceholder.h"
 #include "PathArguments.h"
+#include "UserSeam.h"
 #include "dialogs/EmailDlg.h"
 #include "dialogs/GetPasswordDlg.h"
 #include "protocol/SyncSession.h"
@@ -75,7 +76,8 @@ void CHarborlinkApp::CreateMainWindow()
 {
     m_frame = std::make_unique<CMainFrame>(m_commands);
     connect(m_frame.get(), &CMainFrame::Closed, this, [this] { Finish(0); });
-    m_notices = new CLinkNotices(m_frame.get());
+    m_notices = new CLinkNotices(IUserSeam::Forwarder(), m_frame.get());
+    m_notices->SetBoxOwner(m_frame->GetDevicePane());
     connect(m_notices, &CLinkNotices::HeaderTextChanged, m_frame->GetDevicePane(),
             &CPanePlaceholder::SetStatusText);
     m_session = std::make_unique<CSyncSession>(m_config, m_passwords, m_notices);

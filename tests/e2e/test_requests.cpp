@@ -94,6 +94,8 @@ void TestRequests::downloadFolderTree()
                           QStringLiteral("Folders/T/S"), QStringLiteral("Folders/T/S/b"),
                           QStringLiteral("Folders/T/a")}));
     QCOMPARE(m_link->Notices().Count(QStringLiteral("linkError 0")), 0);
+    // The pane's byte count adds up to every body that arrived, told before the request ends.
+    QCOMPARE(m_link->Notices().BytesReceived(), 5003);
 }
 
 void TestRequests::hostileDownloadStaysInside()

@@ -51,9 +51,9 @@ void CNoticeRecorder::RefreshCategories()
     Record(QStringLiteral("refreshCategories"));
 }
 
-void CNoticeRecorder::RemoveDeletedItem(int category, const QString& name)
+void CNoticeRecorder::RemoveDeletedItem(CDeviceCategory category, const QString& name)
 {
-    Record(QStringLiteral("deleted %1 %2").arg(category).arg(name));
+    Record(QStringLiteral("deleted %1 %2").arg(category.Index()).arg(name));
 }
 
 void CNoticeRecorder::OnLinkError(LinkError error)
@@ -69,6 +69,18 @@ void CNoticeRecorder::ExploreFolder(const QString& folder)
 void CNoticeRecorder::OnItemsRefused(const QStringList& items)
 {
     Record(QStringLiteral("refused ") + items.join(u'|'));
+}
+
+void CNoticeRecorder::OnBytesReceived(qint64 bytes)
+{
+    std::lock_guard lock(m_lock);
+    m_bytesReceived += bytes;
+}
+
+qint64 CNoticeRecorder::BytesReceived() const
+{
+    std::lock_guard lock(m_lock);
+    return m_bytesReceived;
 }
 
 void CNoticeRecorder::OnRequestDone()
@@ -114,4 +126,5 @@ void CNoticeRecorder::Clear()
 {
     std::lock_guard lock(m_lock);
     m_lines.clear();
+    m_bytesReceived = 0;
 }

@@ -19,10 +19,12 @@ public:
     void SetHeaderText(const QString& text) override;
     void RefreshFileList() override;
     void RefreshCategories() override;
-    void RemoveDeletedItem(int category, const QString& name) override;
+    void RemoveDeletedItem(CDeviceCategory category, const QString& name) override;
     void OnLinkError(LinkError error) override;
     void ExploreFolder(const QString& folder) override;
     void OnItemsRefused(const QStringList& items) override;
+    // Kept as a sum, not as lines: how often it comes depends on the clock.
+    void OnBytesReceived(qint64 bytes) override;
     void OnRequestDone() override;
 
     QStringList Lines() const;
@@ -33,6 +35,7 @@ public:
     bool WaitFor(const QString& line, int times = 1,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     QString Header() const;
+    qint64 BytesReceived() const;
     void Clear();
     // Runs on the sending thread after every progress step is recorded (a test's way to act
     // in the middle of a transfer, as a user would).
@@ -45,5 +48,6 @@ private:
     mutable std::condition_variable m_changed;
     QStringList m_lines;
     QString m_header;
+    qint64 m_bytesReceived = 0;
     std::function<void(double)> m_progressHook;
 };

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// What the link tells the desktop pane. Called on link threads; an implementation that
-// forwards to a window hops to its thread and returns once the window is done with the value.
+// What the link tells the desktop pane. Called on link threads; like IDeviceNotifier (whose
+// comment holds the whole contract), an implementation queues each notice for the UI thread
+// and returns at once, never waiting for the window, and keeps each calling thread's order.
 class IDesktopNotifier
 {
 public:

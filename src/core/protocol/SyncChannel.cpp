@@ -1,6 +1,7 @@
 #include "SyncChannel.h"
 
 #include "link/DesktopNotifier.h"
+#include "link/DeviceNotifier.h"
 #include "link/Socket.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
@@ -294,6 +295,7 @@ CSyncChannel::Received CSyncChannel::ReceiveFileAt(const CSocket& socket, int fo
             return Received::kLost;
         part.Write(buffer.data(), length);
         remaining -= length;
+        AddReceived(length);
     }
     return part.Commit() ? Received::kDone : Received::kRefused;
 }
@@ -352,6 +354,34 @@ void CSyncChannel::CancelEntry(const QString& queuePath)
     std::lock_guard lock(m_entryLock);
     if (!m_entry.isEmpty() && queuePath == m_entry)
         m_cancel.store(true);
+}
+
+void CSyncChannel::BeginReceiving()
+{
+    m_pendingReceived = 0;
+    m_lastReceivedNotice = {};
+}
+
+void CSyncChannel::EndReceiving()
+{
+    IDeviceNotifier* device = m_device.load();
+    if (device && m_pendingReceived > 0)
+        device->OnBytesReceived(m_pendingReceived);
+    m_pendingReceived = 0;
+}
+
+void CSyncChannel::AddReceived(qint64 bytes)
+{
+    // Every notice costs the UI thread an event; a handful a second is all a person can read.
+    constexpr auto kNoticeInterval = std::chrono::milliseconds(250);
+    m_pendingReceived += bytes;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastReceivedNotice < kNoticeInterval)
+        return;
+    m_lastReceivedNotice = now;
+    if (IDeviceNotifier* device = m_device.load())
+        device->OnBytesReceived(m_pendingReceived);
+    m_pendingReceived = 0;
 }
 
 void CSyncChannel::NotifyProgress(double step)

@@ -2,10 +2,12 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 class CSocket;
 class IDesktopNotifier;
+class IDeviceNotifier;
 
 // Moves file bodies across the link: the size as decimal text and 4096-byte chunks, each
 // acknowledged with "OK"; when sending, a continue flag after every full chunk and progress
@@ -31,6 +33,12 @@ public:
     Q_DISABLE_COPY_MOVE(CSyncChannel)
 
     void SetDesktopNotifier(IDesktopNotifier* desktop) { m_desktop.store(desktop); }
+    // Told how many body bytes a download or import has received so far.
+    void SetDeviceNotifier(IDeviceNotifier* device) { m_device.store(device); }
+    // A download or import starts: bytes of an earlier one still untold are forgotten.
+    void BeginReceiving();
+    // It ended: the bytes not yet told are told, so that the notices add up to what arrived.
+    void EndReceiving();
 
     // Sends the device name, the size and the body. kSent; kCancelled when the user removed
     // the entry being sent (the device got "0" after a full chunk); kRefused when the file
@@ -67,8 +75,15 @@ private:
     // 300-unit scale, so a large file makes about 300 notifications, not one per chunk.
     void AddProgress(double step);
     void NotifyProgress(double step);
+    // Body bytes received: passed on a few times a second, not for every chunk.
+    void AddReceived(qint64 bytes);
 
     std::atomic<IDesktopNotifier*> m_desktop;
+    std::atomic<IDeviceNotifier*> m_device{nullptr};
+    // Only the thread that receives touches these; receives are one at a time (the session
+    // holds the back-channel's lock around them).
+    qint64 m_pendingReceived = 0;
+    std::chrono::steady_clock::time_point m_lastReceivedNotice;
     double m_chunkCount = 0.0;      // only the sending thread touches it
     double m_pendingProgress = 0.0; // likewise: steps not yet passed on
     std::mutex m_entryLock;         // guards m_entry

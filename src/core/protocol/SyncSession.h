@@ -52,7 +52,11 @@ public:
     bool StartLink();
     quint16 ListeningPort() const { return m_listenPort.load(); }
     // The device pane's notifier; notices for it are dropped until it is set.
-    void SetDeviceNotifier(IDeviceNotifier* device) { m_device.store(device); }
+    void SetDeviceNotifier(IDeviceNotifier* device)
+    {
+        m_device.store(device);
+        m_channel.SetDeviceNotifier(device);
+    }
     // A device is admitted and connected back, and no queue pass is running.
     bool IsIdle() const { return m_link.IsIdle(); }
     // A command channel or a back-channel is open.

@@ -80,16 +80,15 @@ int CSyncSession::RequestDelete(const CSocket& socket, const QString& devicePath
         return 1;
     // The deletion is matched against what was asked, not a row that may have moved since.
     const qsizetype slash = devicePath.indexOf(u'/');
-    const QString word = devicePath.left(slash);
-    const QString name = slash < 0 ? QString() : devicePath.mid(slash + 1);
-    for (int category = 0; category < FileCategory::kCount; ++category) {
-        if (FileCategory::CategoryWord(category) != word)
-            continue;
-        m_catalogue.RemoveEntry(category, name);
-        if (IDeviceNotifier* device = Device()) {
-            device->RemoveDeletedItem(category, name);
-            device->RefreshCategories();
-        }
+    const auto category =
+        slash < 0 ? std::nullopt : CDeviceCategory::FromWord(QStringView(devicePath).left(slash));
+    if (!category)
+        return 1;
+    const QString name = devicePath.mid(slash + 1);
+    m_catalogue.RemoveEntry(category->Index(), name);
+    if (IDeviceNotifier* device = Device()) {
+        device->RemoveDeletedItem(*category, name);
+        device->RefreshCategories();
     }
     return 1;
 }

@@ -49,6 +49,7 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
     if (CheckPassword(socket) != 1)
         return 0;
 
+    m_channel.BeginReceiving();
     CDownloadFolder destination(destinationFolder);
     QStringList refused;
     QByteArray reply;
@@ -101,6 +102,7 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
             }
         }
     }
+    m_channel.EndReceiving();
     if (!ok) {
         RequestDeviceFiles(socket);
         ReportLoss();
@@ -120,7 +122,9 @@ int CSyncSession::RequestContacts(const CSocket& socket, const QString& filePath
         m_link.CloseConnections();
         return 0;
     }
+    m_channel.BeginReceiving();
     const CSyncChannel::Received result = m_channel.ReceiveFile(socket, filePath);
+    m_channel.EndReceiving();
     if (result == CSyncChannel::Received::kLost) {
         ReportLoss();
         return 0;

@@ -1,12 +1,10 @@
 #include "FileCategory.h"
 
-#include <array>
+#include "store/DeviceCategory.h"
+
 #include <initializer_list>
 
 namespace {
-
-constexpr std::array<const char*, FileCategory::kCount> kWords = {
-    "Documents", "Video", "Music", "Images", "Email", "Others", "Folders"};
 
 struct ExtensionList
 {
@@ -31,9 +29,8 @@ namespace FileCategory {
 
 QString CategoryWord(int index)
 {
-    if (index < 0 || index >= kCount)
-        return {};
-    return QString::fromLatin1(kWords[size_t(index)]);
+    const auto category = CDeviceCategory::FromIndex(index);
+    return category ? category->Word() : QString();
 }
 
 } // namespace FileCategory

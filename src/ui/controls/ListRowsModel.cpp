@@ -50,6 +50,14 @@ void CListRowsModel::SetSecondText(int row, const QString& text)
     Q_EMIT dataChanged(index(row, 0), changed);
 }
 
+void CListRowsModel::SetRow(int row, const CListRow& value)
+{
+    if (row < 0 || row >= RowCount() || m_rows[row] == value)
+        return;
+    m_rows[row] = value;
+    Q_EMIT dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
+}
+
 int CListRowsModel::FindName(const QString& name, Qt::CaseSensitivity cs) const
 {
     for (int i = 0; i < RowCount(); ++i) {

@@ -26,6 +26,8 @@ public:
     void InsertRow(int at, const CListRow& row);
     void RemoveRow(int row);
     void SetSecondText(int row, const QString& text);
+    // Replaces one row in place (no reset: selection and scroll stay).
+    void SetRow(int row, const CListRow& value);
     // The first row whose name equals name (in the given case sensitivity), or -1.
     int FindName(const QString& name, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
 

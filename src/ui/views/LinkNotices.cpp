@@ -10,22 +10,33 @@ const QString kTitle = QStringLiteral("Satchel");
 
 } // namespace
 
-CLinkNotices::CLinkNotices(QWidget* owner) : QObject(owner), m_owner(owner) {}
+CLinkNotices::CLinkNotices(IUserSeam& seam, QObject* parent) : QObject(parent), m_seam(seam) {}
 
 template <typename F> void CLinkNotices::OnUiThread(F&& f)
 {
     if (m_detached)
         return;
-    QMetaObject::invokeMethod(this, std::forward<F>(f), Qt::QueuedConnection);
+    // Queued even when called on the UI thread, so that a notice never runs inside the code
+    // that sent it. Checked again on arrival: Detach() also drops what is already on its way.
+    QMetaObject::invokeMethod(
+        this,
+        [this, f = std::forward<F>(f)] {
+            if (!m_detached)
+                f();
+        },
+        Qt::QueuedConnection);
 }
 
-void CLinkNotices::OnTransferProgress(double) {}
+void CLinkNotices::OnTransferProgress(double step)
+{
+    OnUiThread([this, step] { Q_EMIT TransferProgress(step); });
+}
 
 void CLinkNotices::OnRegistrationError(const QString& text)
 {
     OnUiThread([this, text] {
-        IUserSeam::Current().ShowMessage(m_owner, QStringLiteral("Registration Error"), text,
-                                         IUserSeam::Icon::Information);
+        m_seam.ShowMessage(m_owner, QStringLiteral("Registration Error"), text,
+                           IUserSeam::Icon::Information);
     });
 }
 
@@ -34,9 +45,20 @@ void CLinkNotices::SetHeaderText(const QString& text)
     OnUiThread([this, text] { Q_EMIT HeaderTextChanged(text); });
 }
 
-void CLinkNotices::RefreshFileList() {}
-void CLinkNotices::RefreshCategories() {}
-void CLinkNotices::RemoveDeletedItem(int, const QString&) {}
+void CLinkNotices::RefreshFileList()
+{
+    OnUiThread([this] { Q_EMIT FileListRefreshed(); });
+}
+
+void CLinkNotices::RefreshCategories()
+{
+    OnUiThread([this] { Q_EMIT CategoriesRefreshed(); });
+}
+
+void CLinkNotices::RemoveDeletedItem(CDeviceCategory category, const QString& name)
+{
+    OnUiThread([this, category, name] { Q_EMIT ItemDeleted(category, name); });
+}
 
 void CLinkNotices::OnLinkError(LinkError error)
 {
@@ -45,39 +67,50 @@ void CLinkNotices::OnLinkError(LinkError error)
 
 void CLinkNotices::ShowLinkError(LinkError error)
 {
-    if (error == kPasswordMismatch) {
-        // One box at a time: notices that arrive while it is open are dropped.
-        if (m_passwordBoxOpen)
-            return;
-        m_passwordBoxOpen = true;
-        IUserSeam::Current().ShowMessage(
-            m_owner, kTitle,
-            QStringLiteral("The password set in Desktop application does not match with "
-                           "password set on the device. Tap on 'Settings' option to Set "
-                           "Password on the device."),
-            IUserSeam::Icon::Stop);
-        m_passwordBoxOpen = false;
-        return;
+    bool* open = nullptr;
+    QString text;
+    switch (error) {
+    case kPasswordMismatch:
+        open = &m_passwordBoxOpen;
+        text = QStringLiteral("The password set in Desktop application does not match with "
+                              "password set on the device. Tap on 'Settings' option to Set "
+                              "Password on the device.");
+        break;
+    case kConnectionLost:
+        // The link tells a loss once per admitted device; this guard only keeps a second
+        // admission's loss from stacking the same box on one still open.
+        open = &m_lossBoxOpen;
+        text = QStringLiteral("There was an error while transferring files.\nConnection to the "
+                              "device was lost.");
+        break;
     }
-    IUserSeam::Current().ShowMessage(
-        m_owner, kTitle,
-        QStringLiteral("There was an error while transferring files.\nConnection to the device "
-                       "was lost."),
-        IUserSeam::Icon::Stop);
+    if (!open || *open)
+        return;
+    *open = true;
+    m_seam.ShowMessage(m_owner, kTitle, text, IUserSeam::Icon::Stop);
+    *open = false;
 }
 
 void CLinkNotices::ExploreFolder(const QString& folder)
 {
-    OnUiThread([folder] { IUserSeam::Current().OpenFolder(folder); });
+    OnUiThread([this, folder] { Q_EMIT FolderArrived(folder); });
 }
 
 void CLinkNotices::OnItemsRefused(const QStringList& items)
 {
     OnUiThread([this, items] {
-        IUserSeam::Current().ShowMessage(
-            m_owner, kTitle, QStringLiteral("Some items could not be saved:\n") + items.join(u'\n'),
-            IUserSeam::Icon::Stop);
+        m_seam.ShowMessage(m_owner, kTitle,
+                           QStringLiteral("Some items could not be saved:\n") + items.join(u'\n'),
+                           IUserSeam::Icon::Stop);
     });
 }
 
-void CLinkNotices::OnRequestDone() {}
+void CLinkNotices::OnBytesReceived(qint64 bytes)
+{
+    OnUiThread([this, bytes] { Q_EMIT BytesReceived(bytes); });
+}
+
+void CLinkNotices::OnRequestDone()
+{
+    OnUiThread([this] { Q_EMIT RequestDone(); });
+}

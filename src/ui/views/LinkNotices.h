@@ -8,16 +8,26 @@
 #include <QWidget>
 #include <atomic>
 
-// Brings what the link says to the window: called on link threads, it hands each notice to
-// the UI thread and returns at once, so that no link thread ever waits for a person.
+class IUserSeam;
+
+// Brings what the link says to the window. Called on link threads, it queues each notice for
+// the UI thread and returns at once, so that no link thread ever waits for the window or for a
+// person; one thread's notices arrive in the order they were made. On the UI thread a notice
+// becomes one of the signals below, or a message box: the two link-error boxes each with its
+// guard, the registration error, the refused items.
 class CLinkNotices final : public QObject, public IDesktopNotifier, public IDeviceNotifier
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CLinkNotices)
 public:
-    explicit CLinkNotices(QWidget* owner);
+    explicit CLinkNotices(IUserSeam& seam, QObject* parent = nullptr);
 
-    // Stops forwarding: called before the session's workers are joined at shutdown.
+    // The window that owns the boxes (the device pane); none until it is set.
+    void SetBoxOwner(QWidget* owner) { m_owner = owner; }
+    // Stops all delivery, also of notices already queued: called on the UI thread before the
+    // session's workers are joined at shutdown, so that nothing reaches panes that are going.
     void Detach() { m_detached = true; }
+    bool IsDetached() const { return m_detached; }
 
     // IDesktopNotifier
     void OnTransferProgress(double step) override;
@@ -26,20 +36,33 @@ public:
     void SetHeaderText(const QString& text) override;
     void RefreshFileList() override;
     void RefreshCategories() override;
-    void RemoveDeletedItem(int category, const QString& name) override;
+    void RemoveDeletedItem(CDeviceCategory category, const QString& name) override;
     void OnLinkError(LinkError error) override;
     void ExploreFolder(const QString& folder) override;
     void OnItemsRefused(const QStringList& items) override;
+    void OnBytesReceived(qint64 bytes) override;
     void OnRequestDone() override;
 
 Q_SIGNALS:
+    // All emitted on the UI thread.
+    void TransferProgress(double step);
     void HeaderTextChanged(const QString& text);
+    void FileListRefreshed();
+    void CategoriesRefreshed();
+    void ItemDeleted(CDeviceCategory category, const QString& name);
+    void FolderArrived(const QString& folder);
+    void BytesReceived(qint64 bytes);
+    void RequestDone();
 
 private:
     template <typename F> void OnUiThread(F&& f);
     void ShowLinkError(LinkError error);
 
+    IUserSeam& m_seam;
     QPointer<QWidget> m_owner;
     std::atomic<bool> m_detached{false};
-    bool m_passwordBoxOpen = false; // UI thread only
+    // UI thread only. A box runs its own event loop, in which later notices are delivered;
+    // these keep a second box of the same kind from opening over the first.
+    bool m_passwordBoxOpen = false;
+    bool m_lossBoxOpen = false;
 };
