@@ -1,9 +1,9 @@
 #include "SyncSession.h"
 
-#include "link/DesktopNotifier.h"
-#include "link/DeviceNotifier.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
+#include "protocol/DesktopNotifier.h"
+#include "protocol/DeviceNotifier.h"
 #include "store/PasswordStore.h"
 #include "store/QueueRestore.h"
 

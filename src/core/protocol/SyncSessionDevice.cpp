@@ -1,7 +1,7 @@
 // The device's name, its listing and deletions.
-#include "link/DeviceNotifier.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
+#include "protocol/DeviceNotifier.h"
 #include "protocol/SyncSession.h"
 #include "store/FileCategory.h"
 

@@ -1,6 +1,6 @@
 // The workers that use an admitted device: queue passes on the command channel, requests and
 // listing refreshes on the back-channel.
-#include "link/DeviceNotifier.h"
+#include "protocol/DeviceNotifier.h"
 #include "protocol/SyncSession.h"
 
 void CSyncSession::StartTransfer()

@@ -1,7 +1,7 @@
 // Downloads of a file or a folder tree, and the address book.
-#include "link/DeviceNotifier.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
+#include "protocol/DeviceNotifier.h"
 #include "protocol/DownloadFolder.h"
 #include "protocol/ReceivedPath.h"
 #include "protocol/SyncSession.h"
