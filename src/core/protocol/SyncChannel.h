@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Outcome.h"
+
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -15,20 +17,6 @@ class IDeviceNotifier;
 class CSyncChannel final
 {
 public:
-    enum SendResult
-    {
-        kFailed = 0,
-        kSent = 1,
-        kCancelled = 2,
-        kRefused = 3
-    };
-    enum class Received
-    {
-        kLost,
-        kDone,
-        kRefused
-    };
-
     explicit CSyncChannel(IDesktopNotifier* desktop = nullptr);
     Q_DISABLE_COPY_MOVE(CSyncChannel)
 
@@ -40,20 +28,20 @@ public:
     // It ended: the bytes not yet told are told, so that the notices add up to what arrived.
     void EndReceiving();
 
-    // Sends the device name, the size and the body. kSent; kCancelled when the user removed
+    // Sends the device name, the size and the body. kDone; kCancelled when the user removed
     // the entry being sent (the device got "0" after a full chunk); kRefused when the file
     // cannot be read or is too large (announced as "-1", nothing else sent, still in step);
     // kFailed when the link broke or the file shrank while being read.
-    SendResult SendFile(const CSocket& socket, const QString& localPath, const QString& deviceName);
+    Outcome SendFile(const CSocket& socket, const QString& localPath, const QString& deviceName);
     // Receives the size and the body into localPath, through a temporary file beside it that
-    // replaces localPath only when the whole body arrived. kLost when the link broke or the
-    // size cannot be read, so that where the body ends is unknown (nothing left behind);
+    // replaces localPath only when the whole body arrived. kDone; kFailed when the link broke
+    // or the size cannot be read, so that where the body ends is unknown (nothing left behind);
     // kRefused when the size announces no body ("-1") or the destination could not be written
     // (the body is read and discarded, so the exchange stays in step).
-    Received ReceiveFile(const CSocket& socket, const QString& localPath);
+    Outcome ReceiveFile(const CSocket& socket, const QString& localPath);
     // The same into name inside an open folder (not owned); folder -1 or an empty name reads
     // the body and throws it away.
-    Received ReceiveFileAt(const CSocket& socket, int folder, const QString& name);
+    Outcome ReceiveFileAt(const CSocket& socket, int folder, const QString& name);
 
     // The file's size divided by 4096.0; -1/4096.0 when it cannot be opened.
     static double ChunkCount(const QString& localPath);

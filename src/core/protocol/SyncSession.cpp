@@ -144,25 +144,25 @@ bool CSyncSession::SendAndAck(const CSocket& socket, QByteArrayView word)
     return SendWord(socket, word) && RecvAck(socket);
 }
 
-int CSyncSession::CheckPassword(const CSocket& socket)
+Outcome CSyncSession::CheckPassword(const CSocket& socket)
 {
     if (!DropUnasked(socket) || !SendAndAck(socket, Wire::kUserPassword))
-        return 0;
+        return Outcome::kFailed;
     // Read afresh for every exchange, so that a new password applies at the next transfer.
     const QString password = m_passwords.GetActivePassword();
     const QByteArray word =
         password.isEmpty() ? Wire::kNoPassword.toByteArray() : Codec::ToAnsi(password);
     if (!SendWord(socket, word))
-        return 0;
+        return Outcome::kFailed;
     QByteArray verdict;
     RecvWord(socket, verdict, Wire::kVerdictSize, {Wire::kValid, Wire::kInvalid});
     if (verdict == Wire::kValid)
-        return 1;
-    if (verdict == Wire::kInvalid) {
-        if (IDeviceNotifier* device = Device())
-            device->OnLinkError(IDeviceNotifier::kPasswordMismatch);
-    }
-    return 0;
+        return Outcome::kDone;
+    if (verdict != Wire::kInvalid)
+        return Outcome::kFailed;
+    if (IDeviceNotifier* device = Device())
+        device->OnLinkError(IDeviceNotifier::kPasswordMismatch);
+    return Outcome::kRefused;
 }
 
 void CSyncSession::EndConnections()

@@ -64,20 +64,20 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
     return true;
 }
 
-int CSyncSession::RequestDelete(const CSocket& socket, const QString& devicePath)
+Outcome CSyncSession::RequestDelete(const CSocket& socket, const QString& devicePath)
 {
-    if (CheckPassword(socket) != 1)
-        return 0;
+    if (CheckPassword(socket) != Outcome::kDone)
+        return Outcome::kFailed;
     QByteArray verdict;
     const bool ok = SendAndAck(socket, Wire::kFileDelete) &&
                     SendWord(socket, Codec::ToWireName(devicePath, Wire::kMaxNameBytes)) &&
                     RecvWord(socket, verdict, Wire::kDownloadMessageSize, {Wire::kOk}) > 0;
     if (!ok) {
         m_link.CloseConnections();
-        return 0;
+        return Outcome::kFailed;
     }
     if (verdict != Wire::kOk)
-        return 1;
+        return Outcome::kRefused;
     // The deletion is matched against what was asked, not a row that may have moved since.
     const qsizetype slash = devicePath.indexOf(u'/');
     const auto category =
@@ -90,5 +90,5 @@ int CSyncSession::RequestDelete(const CSocket& socket, const QString& devicePath
         device->RemoveDeletedItem(*category, name);
         device->RefreshCategories();
     }
-    return 1;
+    return Outcome::kDone;
 }

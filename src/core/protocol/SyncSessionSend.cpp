@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-int CSyncSession::SendQueue(const CSocket& socket)
+Outcome CSyncSession::SendQueue(const CSocket& socket)
 {
     // Each pass works on its own copy: entries added meanwhile wait for the next pass.
     const QStringList entries = m_queue.Entries();
@@ -22,14 +22,14 @@ int CSyncSession::SendQueue(const CSocket& socket)
             m_queue.Remove(path);
             continue;
         }
-        if (CheckPassword(socket) != 1)
-            return 0;
+        if (CheckPassword(socket) != Outcome::kDone)
+            return Outcome::kFailed;
         m_channel.BeginEntry(path);
-        const int result = SendEntry(socket, path);
+        const Outcome result = SendEntry(socket, path);
         m_channel.EndEntry();
-        if (result == 0)
-            return 0;
-        if (result == 1) {
+        if (result == Outcome::kFailed)
+            return Outcome::kFailed;
+        if (result == Outcome::kDone) {
             RequestDeviceFiles(socket);
             if (IDeviceNotifier* device = Device())
                 device->RefreshCategories();
@@ -40,10 +40,10 @@ int CSyncSession::SendQueue(const CSocket& socket)
         // read: it stays queued for the user to see): go on with the next entry.
     }
     SendAndAck(socket, Wire::kEndFiles);
-    return 1;
+    return Outcome::kDone;
 }
 
-int CSyncSession::SendEntry(const CSocket& socket, const QString& path)
+Outcome CSyncSession::SendEntry(const CSocket& socket, const QString& path)
 {
     const QFileInfo info(path);
     if (info.isDir())
@@ -51,49 +51,43 @@ int CSyncSession::SendEntry(const CSocket& socket, const QString& path)
     return SendQueuedFile(socket, path);
 }
 
-int CSyncSession::SendQueuedFile(const CSocket& socket, const QString& path)
+Outcome CSyncSession::SendQueuedFile(const CSocket& socket, const QString& path)
 {
     m_channel.SetChunkCount(CSyncChannel::ChunkCount(path));
     const QString name = QFileInfo(path).fileName();
-    const int result = SendOneFile(socket, path, CategoryPrefix(name) + name);
+    const Outcome result = SendOneFile(socket, path, CategoryPrefix(name) + name);
     m_channel.ResetProgress();
     return result;
 }
 
-int CSyncSession::SendOneFile(const CSocket& socket, const QString& path, const QString& deviceName)
+Outcome CSyncSession::SendOneFile(const CSocket& socket, const QString& path,
+                                  const QString& deviceName)
 {
-    int result = 0;
     if (SendAndAck(socket, Wire::kFileSend)) {
-        switch (m_channel.SendFile(socket, path, deviceName)) {
-        case CSyncChannel::kSent:
-            return 1;
-        case CSyncChannel::kCancelled:
-            return 2;
-        case CSyncChannel::kRefused:
-            return 3;
-        case CSyncChannel::kFailed:
-            break;
-        }
+        const Outcome result = m_channel.SendFile(socket, path, deviceName);
+        if (result != Outcome::kFailed)
+            return result;
     }
     ReportLoss();
     RequestDeviceFiles(socket);
-    return result;
+    return Outcome::kFailed;
 }
 
-int CSyncSession::SendFolder(const CSocket& socket, const QString& name, const QString& path)
+Outcome CSyncSession::SendFolder(const CSocket& socket, const QString& name, const QString& path)
 {
     if (!SendAndAck(socket, Wire::kDirectorySend)) {
         ReportLoss();
         RequestDeviceFiles(socket);
-        return 0;
+        return Outcome::kFailed;
     }
     // Progress runs once from 0 to 300 over the whole tree.
     m_channel.SetChunkCount(double(FolderSize(path)) / double(Wire::kChunkSize));
-    int result = SendFolderContents(socket, path, CategoryFolder(FileCategory::kFolders) + name);
-    if (!SendAndAck(socket, Wire::kEndDirectory) && result != 0) {
+    Outcome result =
+        SendFolderContents(socket, path, CategoryFolder(FileCategory::kFolders) + name);
+    if (!SendAndAck(socket, Wire::kEndDirectory) && result != Outcome::kFailed) {
         ReportLoss();
         RequestDeviceFiles(socket);
-        result = 0;
+        result = Outcome::kFailed;
     }
     m_channel.ResetProgress();
     return result;
@@ -102,21 +96,21 @@ int CSyncSession::SendFolder(const CSocket& socket, const QString& name, const Q
 // Every folder of the tree gets its own "DirectoryName" when it is entered; every file's
 // device name carries its full folder path, so nothing marks the way back up. Files go before
 // sub-folders, by name, so that a tree always crosses the wire the same way.
-int CSyncSession::SendFolderContents(const CSocket& socket, const QString& path,
-                                     const QString& deviceFolder)
+Outcome CSyncSession::SendFolderContents(const CSocket& socket, const QString& path,
+                                         const QString& deviceFolder)
 {
     if (!SendAndAck(socket, Wire::kDirectoryName) ||
         !SendAndAck(socket, Codec::ToWireName(deviceFolder, Wire::kMaxNameBytes))) {
         ReportLoss();
         RequestDeviceFiles(socket);
-        return 0;
+        return Outcome::kFailed;
     }
     const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
                                                                QDir::Hidden | QDir::System,
                                                            QDir::Name | QDir::DirsLast);
     for (const QFileInfo& entry : entries) {
         const QString device = deviceFolder + u'/' + entry.fileName();
-        int result;
+        Outcome result;
         if (entry.isDir()) {
             // A link to a folder could lead back up the tree for ever.
             if (entry.isSymLink())
@@ -124,11 +118,11 @@ int CSyncSession::SendFolderContents(const CSocket& socket, const QString& path,
             result = SendFolderContents(socket, entry.absoluteFilePath(), device);
         } else {
             result = SendOneFile(socket, entry.absoluteFilePath(), device);
-            if (result == 3)
+            if (result == Outcome::kRefused)
                 continue; // unreadable: announced as such, the rest of the tree goes on
         }
-        if (result != 1)
+        if (result != Outcome::kDone)
             return result;
     }
-    return 1;
+    return Outcome::kDone;
 }
