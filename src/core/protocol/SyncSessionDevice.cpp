@@ -42,7 +42,8 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
             break;
         }
         if (message.contains('/')) {
-            entries.append(Codec::FromAnsi(message));
+            // Kept byte for byte, so that a download or a delete names the very item.
+            entries.append(Codec::FromWireName(message));
             ok = SendWord(socket, Wire::kOk);
             ignored = 0;
         } else if (message == Wire::kEndDeviceFiles) {

@@ -2,6 +2,7 @@
 #include "link/DeviceNotifier.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
+#include "protocol/DeviceNames.h"
 #include "protocol/FileCategory.h"
 #include "protocol/SyncSession.h"
 #include "store/FolderSize.h"
@@ -55,7 +56,8 @@ int CSyncSession::SendQueuedFile(const CSocket& socket, const QString& path)
 {
     m_channel.SetChunkCount(CSyncChannel::ChunkCount(path));
     const QString name = QFileInfo(path).fileName();
-    const int result = SendOneFile(socket, path, CategoryPrefix(name) + name);
+    // The category comes from the name as it is here; the device gets the name it can hold.
+    const int result = SendOneFile(socket, path, CategoryPrefix(name) + Codec::DeviceName(name));
     m_channel.ResetProgress();
     return result;
 }
@@ -89,7 +91,8 @@ int CSyncSession::SendFolder(const CSocket& socket, const QString& name, const Q
     }
     // Progress runs once from 0 to 300 over the whole tree.
     m_channel.SetChunkCount(double(FolderSize(path)) / double(Wire::kChunkSize));
-    int result = SendFolderContents(socket, path, CategoryFolder(FileCategory::kFolders) + name);
+    int result = SendFolderContents(
+        socket, path, CategoryFolder(FileCategory::kFolders) + Codec::DeviceName(name));
     if (!SendAndAck(socket, Wire::kEndDirectory) && result != 0) {
         ReportLoss();
         RequestDeviceFiles(socket);
@@ -101,7 +104,8 @@ int CSyncSession::SendFolder(const CSocket& socket, const QString& name, const Q
 
 // Every folder of the tree gets its own "DirectoryName" when it is entered; every file's
 // device name carries its full folder path, so nothing marks the way back up. Files go before
-// sub-folders, by name, so that a tree always crosses the wire the same way.
+// sub-folders, by name, so that a tree always crosses the wire the same way (and the same
+// entry wins when two names become one on the device).
 int CSyncSession::SendFolderContents(const CSocket& socket, const QString& path,
                                      const QString& deviceFolder)
 {
@@ -111,19 +115,17 @@ int CSyncSession::SendFolderContents(const CSocket& socket, const QString& path,
         RequestDeviceFiles(socket);
         return 0;
     }
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                               QDir::Hidden | QDir::System,
-                                                           QDir::Name | QDir::DirsLast);
-    for (const QFileInfo& entry : entries) {
-        const QString device = deviceFolder + u'/' + entry.fileName();
+    for (const DeviceNames::CFolderEntry& entry : DeviceNames::FolderEntries(path)) {
+        // Another entry of this folder already took the name on the device: sending this one
+        // would replace it there.
+        if (entry.deviceName.isEmpty())
+            continue;
+        const QString device = deviceFolder + u'/' + entry.deviceName;
         int result;
-        if (entry.isDir()) {
-            // A link to a folder could lead back up the tree for ever.
-            if (entry.isSymLink())
-                continue;
-            result = SendFolderContents(socket, entry.absoluteFilePath(), device);
+        if (entry.info.isDir()) {
+            result = SendFolderContents(socket, entry.info.absoluteFilePath(), device);
         } else {
-            result = SendOneFile(socket, entry.absoluteFilePath(), device);
+            result = SendOneFile(socket, entry.info.absoluteFilePath(), device);
             if (result == 3)
                 continue; // unreadable: announced as such, the rest of the tree goes on
         }

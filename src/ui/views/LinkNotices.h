@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <atomic>
 
@@ -22,6 +23,7 @@ public:
     // IDesktopNotifier
     void OnTransferProgress(double step) override;
     void OnRegistrationError(const QString& text) override;
+    void OnNamesReplaced(const QStringList& originals, const QStringList& sentAs) override;
     // IDeviceNotifier
     void SetHeaderText(const QString& text) override;
     void RefreshFileList() override;
@@ -34,12 +36,18 @@ public:
 
 Q_SIGNALS:
     void HeaderTextChanged(const QString& text);
+    // On the UI thread, for each notice of names the device will show otherwise.
+    void NamesReplaced(const QStringList& originals, const QStringList& sentAs);
 
 private:
     template <typename F> void OnUiThread(F&& f);
     void ShowLinkError(LinkError error);
+    void ShowReplacedNames();
 
     QPointer<QWidget> m_owner;
     std::atomic<bool> m_detached{false};
     bool m_passwordBoxOpen = false; // UI thread only
+    // Replaced names told since the box last went up (UI thread only): the notices of one
+    // drop of many files make one box.
+    QStringList m_replaced;
 };
