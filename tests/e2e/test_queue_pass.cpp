@@ -36,6 +36,7 @@ private Q_SLOTS:
     void folderTrees();
     void cancelInsideSubFolder();
     void removingAnotherEntryDoesNotCancel();
+    void removalWhileThePasswordIsJudged();
     void failureKeepsTheRest();
     void missingEntryIsDropped();
 
@@ -183,6 +184,34 @@ void TestQueuePass::removingAnotherEntryDoesNotCancel()
     QCOMPARE(TestFiles::Read(store.filePath(QStringLiteral("Others/one.bin"))),
              TestFiles::Pattern(3 * 4096));
     QTRY_COMPARE(link.Session().Queue().Count(), 0);
+}
+
+void TestQueuePass::removalWhileThePasswordIsJudged()
+{
+    CLinkFixture link;
+    QTemporaryDir store;
+    const QString judged = TestFiles::Write(m_files.filePath(QStringLiteral("judge/judged.bin")),
+                                            TestFiles::Pattern(3 * 4096));
+    const QString next = TestFiles::Write(m_files.filePath(QStringLiteral("judge/next.txt")), "n");
+    QVERIFY(link.Session().Queue().Add(judged));
+    QVERIFY(link.Session().Queue().Add(next));
+    auto device = link.StartDevice({QStringLiteral("--store"), store.path(),
+                                    QStringLiteral("--verdict-delay-ms"), QStringLiteral("500")});
+    // The second password is the first entry's: the user removes it while the device judges.
+    QVERIFY(CLinkFixture::WaitForTrace(*device, QStringLiteral("cmd"),
+                                       QStringLiteral("> BE_QZIHZZJA_MUU"), 2));
+    link.Session().RemoveQueued(judged);
+
+    QVERIFY(CLinkFixture::WaitForPassEnd(*device));
+    const QStringList trace = device->TraceLines("cmd");
+    QVERIFY(!trace.contains(QStringLiteral("> Others/judged.bin")));
+    QVERIFY(trace.contains(QStringLiteral("> Documents/next.txt")));
+    QCOMPARE(trace.count(QStringLiteral("> FileSend")), 1);
+    QVERIFY(!QFile::exists(store.filePath(QStringLiteral("Others/judged.bin"))));
+    QCOMPARE(TestFiles::Read(store.filePath(QStringLiteral("Documents/next.txt"))),
+             QByteArray("n"));
+    QTRY_COMPARE(link.Session().Queue().Count(), 0);
+    QCOMPARE(link.Notices().Count(QStringLiteral("linkError 0")), 0);
 }
 
 void TestQueuePass::failureKeepsTheRest()

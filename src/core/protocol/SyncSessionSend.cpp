@@ -23,9 +23,18 @@ int CSyncSession::SendQueue(const CSocket& socket)
             m_queue.Remove(path);
             continue;
         }
-        if (CheckPassword(socket) != 1)
-            return 0;
+        // Marked as the entry being sent before the password exchange, so that a removal
+        // while the device judges the password is not lost between the two.
         m_channel.BeginEntry(path);
+        if (CheckPassword(socket) != 1) {
+            m_channel.EndEntry();
+            return 0;
+        }
+        // Removed while the device judged the password: nothing of it is sent.
+        if (!m_queue.Contains(path)) {
+            m_channel.EndEntry();
+            continue;
+        }
         const int result = SendEntry(socket, path);
         m_channel.EndEntry();
         if (result == 0)
