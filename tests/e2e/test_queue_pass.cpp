@@ -1,10 +1,12 @@
 #include "LinkFixture.h"
 #include "TestFiles.h"
+#include "link/LinkState.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 
 namespace {
 
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void removingAnotherEntryDoesNotCancel();
     void removalWhileThePasswordIsJudged();
     void failureKeepsTheRest();
+    void fileThatShrinksStaysQueued();
     void missingEntryIsDropped();
 
 private:
@@ -236,6 +239,39 @@ void TestQueuePass::failureKeepsTheRest()
     QTRY_COMPARE(link.Notices().Header(), QString());
     QCOMPARE(link.Notices().Count(QStringLiteral("linkError 0")), 1);
     QCOMPARE(link.Session().Catalogue().CountInCategory(0), 0);
+}
+
+void TestQueuePass::fileThatShrinksStaysQueued()
+{
+    CLinkFixture link;
+    QTemporaryDir store;
+    const QString shrinking = TestFiles::Write(
+        m_files.filePath(QStringLiteral("shrink/shrinking.bin")), TestFiles::Pattern(64 * 4096));
+    const QString next = TestFiles::Write(m_files.filePath(QStringLiteral("shrink/next.txt")), "n");
+    QVERIFY(link.Session().Queue().Add(shrinking));
+    QVERIFY(link.Session().Queue().Add(next));
+    // Another program cuts the file short after its first chunk went out.
+    std::atomic<bool> cut{false};
+    link.Notices().SetProgressHook([&](double step) {
+        if (step > 0 && !cut.exchange(true))
+            QFile::resize(shrinking, 2 * 4096 + 10);
+    });
+    auto device = link.StartDevice({QStringLiteral("--store"), store.path()});
+    QVERIFY(link.Notices().WaitFor(QStringLiteral("unreadable ") + shrinking));
+    // Both connections are closed at once: the device is left in the middle of the body.
+    QVERIFY(!device->WaitForLine(QStringLiteral("closed cmd")).isNull());
+    QTRY_VERIFY(!InboundSocket() && !OutboundSocket());
+    const QStringList trace = device->TraceLines("cmd");
+    // Two whole chunks went out; nothing followed the second one's continue flag.
+    QCOMPARE(trace.count(QStringLiteral("> <chunk 4096 bytes>")), 2);
+    QCOMPARE(trace.mid(trace.size() - 4),
+             (QStringList{QStringLiteral("> <chunk 4096 bytes>"), QStringLiteral("< OK"),
+                          QStringLiteral("> 1"), QStringLiteral("< OK")}));
+    QVERIFY(!QFile::exists(store.filePath(QStringLiteral("Others/shrinking.bin"))));
+    // Not a lost connection; nothing left the queue.
+    QCOMPARE(link.Notices().Count(QStringLiteral("linkError 0")), 0);
+    QCOMPARE(link.Session().Queue().Entries(), (QStringList{shrinking, next}));
+    QTRY_COMPARE(link.Notices().Header(), QString());
 }
 
 void TestQueuePass::missingEntryIsDropped()

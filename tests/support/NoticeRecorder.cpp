@@ -39,6 +39,11 @@ void CNoticeRecorder::OnNamesReplaced(const QStringList& originals, const QStrin
                sentAs.value(i));
 }
 
+void CNoticeRecorder::OnFileUnreadable(const QString& path)
+{
+    Record(QStringLiteral("unreadable ") + path);
+}
+
 void CNoticeRecorder::SetHeaderText(const QString& text)
 {
     {

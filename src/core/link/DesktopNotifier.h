@@ -19,4 +19,7 @@ public:
     // empty text when the item is not sent at all (its folder already has an item of that name
     // there). Called on the thread that queued the item, or on a worker for a folder's tree.
     virtual void OnNamesReplaced(const QStringList& /*originals*/, const QStringList& /*sentAs*/) {}
+    // A file could not be read to the end while it was sent (it shrank, or the disk failed):
+    // the connections were closed, the queued entry stays. path is the file's local path.
+    virtual void OnFileUnreadable(const QString& /*path*/) {}
 };

@@ -244,7 +244,7 @@ CSyncChannel::SendResult CSyncChannel::SendFile(const CSocket& socket, const QSt
         // A file that shrank since it was measured cannot fill what was announced; padding or
         // waiting for it would deliver something other than the file.
         if (ReadFully(file.Get(), buffer.data(), length) != length)
-            return kFailed;
+            return kUnreadable;
         if (!SendAndAwaitAck(socket, QByteArrayView(buffer.data(), length)))
             return kFailed;
         if (length == Wire::kChunkSize) {

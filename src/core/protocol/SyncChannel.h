@@ -18,7 +18,10 @@ public:
         kFailed = 0,
         kSent = 1,
         kCancelled = 2,
-        kRefused = 3
+        kRefused = 3,
+        // The file gave fewer bytes than were announced (it shrank, or a read failed): the
+        // device waits for the rest, and nothing can bring it back in step.
+        kUnreadable = 4
     };
     enum class Received
     {
@@ -35,7 +38,8 @@ public:
     // Sends the device name, the size and the body. kSent; kCancelled when the user removed
     // the entry being sent (the device got "0" after a full chunk); kRefused when the file
     // cannot be read or is too large (announced as "-1", nothing else sent, still in step);
-    // kFailed when the link broke or the file shrank while being read.
+    // kUnreadable when the file shrank or could not be read while being sent; kFailed when the
+    // link broke.
     SendResult SendFile(const CSocket& socket, const QString& localPath, const QString& deviceName);
     // Receives the size and the body into localPath, through a temporary file beside it that
     // replaces localPath only when the whole body arrived. kLost when the link broke or the

@@ -1,5 +1,7 @@
 // A queue pass: every queued file and folder tree to the device, the listing after each.
+#include "link/DesktopNotifier.h"
 #include "link/DeviceNotifier.h"
+#include "link/LinkState.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
 #include "protocol/DeviceNames.h"
@@ -82,6 +84,15 @@ int CSyncSession::SendOneFile(const CSocket& socket, const QString& path, const 
             return 2;
         case CSyncChannel::kRefused:
             return 3;
+        case CSyncChannel::kUnreadable:
+            // The device is in the middle of the body and waits for bytes that will not come:
+            // anything sent now would be read as body. Both connections go at once, and the
+            // fault is the file's, not the link's.
+            CloseConnections();
+            ClearListing();
+            if (m_desktop)
+                m_desktop->OnFileUnreadable(path);
+            return 0;
         case CSyncChannel::kFailed:
             break;
         }

@@ -62,6 +62,20 @@ void CLinkNotices::ShowReplacedNames()
     IUserSeam::Current().ShowMessage(m_owner, kTitle, text, IUserSeam::Icon::Information);
 }
 
+void CLinkNotices::OnFileUnreadable(const QString& path)
+{
+    OnUiThread([this, path] {
+        IUserSeam::Current().ShowMessage(
+            m_owner, kTitle,
+            QStringLiteral("The file \"%1\" could not be read to the end while it was being "
+                           "sent (it may have been changed meanwhile). It stays in the list of "
+                           "files ready for transfer and is sent again when the device "
+                           "reconnects.")
+                .arg(path),
+            IUserSeam::Icon::Stop);
+    });
+}
+
 void CLinkNotices::SetHeaderText(const QString& text)
 {
     OnUiThread([this, text] { Q_EMIT HeaderTextChanged(text); });

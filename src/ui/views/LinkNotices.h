@@ -24,6 +24,7 @@ public:
     void OnTransferProgress(double step) override;
     void OnRegistrationError(const QString& text) override;
     void OnNamesReplaced(const QStringList& originals, const QStringList& sentAs) override;
+    void OnFileUnreadable(const QString& path) override;
     // IDeviceNotifier
     void SetHeaderText(const QString& text) override;
     void RefreshFileList() override;
