@@ -11,5 +11,9 @@ enum class Outcome
     kCancelled,
     // It could not be done, but both sides stay in step and the link goes on: a file that
     // cannot be read, a destination that cannot be written, a device that said no.
-    kRefused
+    kRefused,
+    // A local file gave fewer bytes than were announced (it shrank, or a read failed) while the
+    // device was in the middle of its body: the device waits for the rest and cannot be brought
+    // back in step, but the fault is the file's, not the link's.
+    kUnreadable
 };

@@ -245,7 +245,7 @@ Outcome CSyncChannel::SendFile(const CSocket& socket, const QString& localPath,
         // A file that shrank since it was measured cannot fill what was announced; padding or
         // waiting for it would deliver something other than the file.
         if (ReadFully(file.Get(), buffer.data(), length) != length)
-            return Outcome::kFailed;
+            return Outcome::kUnreadable;
         if (!SendAndAwaitAck(socket, QByteArrayView(buffer.data(), length)))
             return Outcome::kFailed;
         if (length == Wire::kChunkSize) {

@@ -31,7 +31,8 @@ public:
     // Sends the device name, the size and the body. kDone; kCancelled when the user removed
     // the entry being sent (the device got "0" after a full chunk); kRefused when the file
     // cannot be read or is too large (announced as "-1", nothing else sent, still in step);
-    // kFailed when the link broke or the file shrank while being read.
+    // kUnreadable when the file shrank or could not be read while being sent; kFailed when the
+    // link broke.
     Outcome SendFile(const CSocket& socket, const QString& localPath, const QString& deviceName);
     // Receives the size and the body into localPath, through a temporary file beside it that
     // replaces localPath only when the whole body arrived. kDone; kFailed when the link broke

@@ -126,6 +126,9 @@ private:
     // Shows the connection-lost notice once per admitted device.
     void ReportLoss();
     void ClearListing();
+    // Tells the desktop which names of a newly queued item the device will show otherwise.
+    void WatchQueuedNames();
+    void ReportNameChanges(const QString& path);
 
     // The wire primitives: every message is one send; an acknowledgement is the two bytes
     // "OK"; any other message is what one bounded receive of at most max bytes brings.
@@ -169,6 +172,7 @@ private:
     std::atomic<bool> m_requestRunning{false};
     std::atomic<bool> m_refreshRunning{false};
     std::atomic<bool> m_listingCleared{false};
+    std::atomic<bool> m_restoring{false}; // a restored queue was told of when it was added
 
     CWorkerSet m_workers; // last member: joined before anything above goes
 };

@@ -41,7 +41,8 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
             break;
         }
         if (message.contains('/')) {
-            entries.append(Codec::FromAnsi(message));
+            // Kept byte for byte, so that a download or a delete names the very item.
+            entries.append(Codec::FromWireName(message));
             ok = SendWord(socket, Wire::kOk);
             ignored = 0;
         } else if (message == Wire::kEndDeviceFiles) {
@@ -83,7 +84,7 @@ Outcome CSyncSession::RequestDelete(const CSocket& socket, const QString& device
     const auto category =
         slash < 0 ? std::nullopt : CDeviceCategory::FromWord(QStringView(devicePath).left(slash));
     if (!category)
-        return 1;
+        return Outcome::kDone;
     const QString name = devicePath.mid(slash + 1);
     m_catalogue.RemoveEntry(category->Index(), name);
     if (IDeviceNotifier* device = Device()) {

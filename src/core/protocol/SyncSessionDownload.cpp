@@ -61,7 +61,8 @@ Outcome CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& de
               SendWord(socket, Wire::kOk);
     bool arrived = false;
     if (ok && reply == Wire::kFileSend) {
-        ok = ReceiveItem(socket, destination, name, refused);
+        // The local file is named as a person reads the device's name.
+        ok = ReceiveItem(socket, destination, Codec::DisplayName(name), refused);
         arrived = ok;
     } else if (ok && reply == Wire::kDirectorySend) {
         QByteArray command;

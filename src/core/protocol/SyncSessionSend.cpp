@@ -1,6 +1,8 @@
 // A queue pass: every queued file and folder tree to the device, the listing after each.
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
+#include "protocol/DesktopNotifier.h"
+#include "protocol/DeviceNames.h"
 #include "protocol/DeviceNotifier.h"
 #include "protocol/SyncSession.h"
 #include "store/FileCategory.h"
@@ -22,9 +24,18 @@ Outcome CSyncSession::SendQueue(const CSocket& socket)
             m_queue.Remove(path);
             continue;
         }
-        if (CheckPassword(socket) != Outcome::kDone)
-            return Outcome::kFailed;
+        // Marked as the entry being sent before the password exchange, so that a removal
+        // while the device judges the password is not lost between the two.
         m_channel.BeginEntry(path);
+        if (CheckPassword(socket) != Outcome::kDone) {
+            m_channel.EndEntry();
+            return Outcome::kFailed;
+        }
+        // Removed while the device judged the password: nothing of it is sent.
+        if (!m_queue.Contains(path)) {
+            m_channel.EndEntry();
+            continue;
+        }
         const Outcome result = SendEntry(socket, path);
         m_channel.EndEntry();
         if (result == Outcome::kFailed)
@@ -55,7 +66,9 @@ Outcome CSyncSession::SendQueuedFile(const CSocket& socket, const QString& path)
 {
     m_channel.SetChunkCount(CSyncChannel::ChunkCount(path));
     const QString name = QFileInfo(path).fileName();
-    const Outcome result = SendOneFile(socket, path, CategoryPrefix(name) + name);
+    // The category comes from the name as it is here; the device gets the name it can hold.
+    const Outcome result =
+        SendOneFile(socket, path, CategoryPrefix(name) + Codec::DeviceName(name));
     m_channel.ResetProgress();
     return result;
 }
@@ -65,6 +78,16 @@ Outcome CSyncSession::SendOneFile(const CSocket& socket, const QString& path,
 {
     if (SendAndAck(socket, Wire::kFileSend)) {
         const Outcome result = m_channel.SendFile(socket, path, deviceName);
+        if (result == Outcome::kUnreadable) {
+            // The device is in the middle of the body and waits for bytes that will not come:
+            // anything sent now would be read as body. Both connections go at once, and the
+            // fault is the file's, not the link's.
+            m_link.CloseConnections();
+            ClearListing();
+            if (m_desktop)
+                m_desktop->OnFileUnreadable(path);
+            return Outcome::kFailed;
+        }
         if (result != Outcome::kFailed)
             return result;
     }
@@ -82,8 +105,8 @@ Outcome CSyncSession::SendFolder(const CSocket& socket, const QString& name, con
     }
     // Progress runs once from 0 to 300 over the whole tree.
     m_channel.SetChunkCount(double(FolderSize(path)) / double(Wire::kChunkSize));
-    Outcome result =
-        SendFolderContents(socket, path, CategoryFolder(FileCategory::kFolders) + name);
+    Outcome result = SendFolderContents(
+        socket, path, CategoryFolder(FileCategory::kFolders) + Codec::DeviceName(name));
     if (!SendAndAck(socket, Wire::kEndDirectory) && result != Outcome::kFailed) {
         ReportLoss();
         RequestDeviceFiles(socket);
@@ -95,7 +118,8 @@ Outcome CSyncSession::SendFolder(const CSocket& socket, const QString& name, con
 
 // Every folder of the tree gets its own "DirectoryName" when it is entered; every file's
 // device name carries its full folder path, so nothing marks the way back up. Files go before
-// sub-folders, by name, so that a tree always crosses the wire the same way.
+// sub-folders, by name, so that a tree always crosses the wire the same way (and the same
+// entry wins when two names become one on the device).
 Outcome CSyncSession::SendFolderContents(const CSocket& socket, const QString& path,
                                          const QString& deviceFolder)
 {
@@ -105,19 +129,17 @@ Outcome CSyncSession::SendFolderContents(const CSocket& socket, const QString& p
         RequestDeviceFiles(socket);
         return Outcome::kFailed;
     }
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                               QDir::Hidden | QDir::System,
-                                                           QDir::Name | QDir::DirsLast);
-    for (const QFileInfo& entry : entries) {
-        const QString device = deviceFolder + u'/' + entry.fileName();
+    for (const DeviceNames::CFolderEntry& entry : DeviceNames::FolderEntries(path)) {
+        // Another entry of this folder already took the name on the device: sending this one
+        // would replace it there.
+        if (entry.deviceName.isEmpty())
+            continue;
+        const QString device = deviceFolder + u'/' + entry.deviceName;
         Outcome result;
-        if (entry.isDir()) {
-            // A link to a folder could lead back up the tree for ever.
-            if (entry.isSymLink())
-                continue;
-            result = SendFolderContents(socket, entry.absoluteFilePath(), device);
+        if (entry.info.isDir()) {
+            result = SendFolderContents(socket, entry.info.absoluteFilePath(), device);
         } else {
-            result = SendOneFile(socket, entry.absoluteFilePath(), device);
+            result = SendOneFile(socket, entry.info.absoluteFilePath(), device);
             if (result == Outcome::kRefused)
                 continue; // unreadable: announced as such, the rest of the tree goes on
         }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <atomic>
 
@@ -32,6 +33,8 @@ public:
     // IDesktopNotifier
     void OnTransferProgress(double step) override;
     void OnRegistrationError(const QString& text) override;
+    void OnNamesReplaced(const QStringList& originals, const QStringList& sentAs) override;
+    void OnFileUnreadable(const QString& path) override;
     // IDeviceNotifier
     void SetHeaderText(const QString& text) override;
     void RefreshFileList() override;
@@ -53,10 +56,13 @@ Q_SIGNALS:
     void FolderArrived(const QString& folder);
     void BytesReceived(qint64 bytes);
     void RequestDone();
+    // On the UI thread, for each notice of names the device will show otherwise.
+    void NamesReplaced(const QStringList& originals, const QStringList& sentAs);
 
 private:
     template <typename F> void OnUiThread(F&& f);
     void ShowLinkError(LinkError error);
+    void ShowReplacedNames();
 
     IUserSeam& m_seam;
     QPointer<QWidget> m_owner;
@@ -65,4 +71,7 @@ private:
     // these keep a second box of the same kind from opening over the first.
     bool m_passwordBoxOpen = false;
     bool m_lossBoxOpen = false;
+    // Replaced names told since the box last went up (UI thread only): the notices of one
+    // drop of many files make one box.
+    QStringList m_replaced;
 };

@@ -85,7 +85,7 @@ private Q_SLOTS:
     void unreadableFileIsAnnouncedAsMinusOne();
     void brokenLinkFails_data();
     void brokenLinkFails();
-    void fileThatShrinksFails();
+    void fileThatShrinksIsUnreadable();
 
 private:
     QString WriteFile(const QString& name, const QByteArray& content);
@@ -391,7 +391,7 @@ void TestChannelSend::brokenLinkFails()
     QVERIFY(ProgressSteps().isEmpty());
 }
 
-void TestChannelSend::fileThatShrinksFails()
+void TestChannelSend::fileThatShrinksIsUnreadable()
 {
     const QString path = WriteFile(QStringLiteral("a.bin"), Content(3 * 4096));
     // The file loses its tail while the first chunk is on its way: the second chunk can no
@@ -404,7 +404,8 @@ void TestChannelSend::fileThatShrinksFails()
         });
     QVERIFY(run.finished);
     QCOMPARE(run.peerError, QString());
-    QCOMPARE(run.results, QList{Outcome::kFailed});
+    // The file's fault, not the link's.
+    QCOMPARE(run.results, QList{Outcome::kUnreadable});
     QCOMPARE(ProgressSteps().size(), 1);
 }
 
