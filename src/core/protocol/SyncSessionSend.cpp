@@ -1,4 +1,5 @@
 // A queue pass: every queued file and folder tree to the device, the listing after each.
+#include "link/DesktopNotifier.h"
 #include "link/DeviceNotifier.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
@@ -10,6 +11,15 @@
 #include <QFileInfo>
 
 int CSyncSession::SendQueue(const CSocket& socket)
+{
+    QStringList delivered;
+    const int result = SendQueueEntries(socket, delivered);
+    if (m_desktop)
+        m_desktop->OnQueuePassEnded(delivered);
+    return result;
+}
+
+int CSyncSession::SendQueueEntries(const CSocket& socket, QStringList& delivered)
 {
     // Each pass works on its own copy: entries added meanwhile wait for the next pass.
     const QStringList entries = m_queue.Entries();
@@ -35,6 +45,7 @@ int CSyncSession::SendQueue(const CSocket& socket)
                 device->RefreshCategories();
             // Matched by path: exactly the entry the device received leaves the queue.
             m_queue.Remove(path);
+            delivered.append(path);
         }
         // Cancelled (the user's removal already took it off) or refused (it could not be
         // read: it stays queued for the user to see): go on with the next entry.

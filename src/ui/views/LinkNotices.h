@@ -21,6 +21,8 @@ public:
 
     // IDesktopNotifier
     void OnTransferProgress(double step) override;
+    void OnEntryBytes(const QString& entry, qint64 done, qint64 total) override;
+    void OnQueuePassEnded(const QStringList& delivered) override;
     void OnRegistrationError(const QString& text) override;
     // IDeviceNotifier
     void SetHeaderText(const QString& text) override;
@@ -34,6 +36,10 @@ public:
 
 Q_SIGNALS:
     void HeaderTextChanged(const QString& text);
+    // The desktop pane's notices, on the UI thread and in the link's order.
+    void TransferProgress(double step);
+    void EntryBytes(const QString& entry, qint64 done, qint64 total);
+    void QueuePassEnded(const QStringList& delivered);
 
 private:
     template <typename F> void OnUiThread(F&& f);
