@@ -67,7 +67,8 @@ QString CTransferStatus::ByteText(double bytes)
         return QStringLiteral("%1 KB").arg(bytes / kKilo, 0, 'f', 1);
     if (bytes < kKilo * kKilo * kKilo)
         return QStringLiteral("%1 MB").arg(bytes / (kKilo * kKilo), 0, 'f', 1);
-    return QStringLiteral("%1 GB").arg(bytes / (kKilo * kKilo * kKilo), 0, 'f', 1);
+    // Gigabytes move slowly: a second decimal shows that they do.
+    return QStringLiteral("%1 GB").arg(bytes / (kKilo * kKilo * kKilo), 0, 'f', 2);
 }
 
 QString CTransferStatus::TimeText(qint64 seconds)
@@ -96,8 +97,9 @@ QString CTransferStatus::Text() const
         scale = 1024.0 * 1024.0;
     else if (unit == u"GB")
         scale = 1024.0 * 1024.0 * 1024.0;
-    const QString doneText =
-        scale == 1.0 ? QString::number(m_done) : QString::number(double(m_done) / scale, 'f', 1);
+    const int decimals = unit == u"GB" ? 2 : 1;
+    const QString doneText = scale == 1.0 ? QString::number(m_done)
+                                          : QString::number(double(m_done) / scale, 'f', decimals);
     text += QStringLiteral(" \u2014 %1 of %2").arg(doneText, totalText);
     const double speed = BytesPerSecond();
     if (speed > 0.0) {

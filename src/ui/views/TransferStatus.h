@@ -24,7 +24,8 @@ public:
     // Bytes a second over the last few seconds; 0 while not yet known.
     double BytesPerSecond() const;
 
-    // "41.2 MB", "812.0 KB", "1.3 GB", "17 bytes": one decimal in the unit that fits.
+    // "41.2 MB", "812.0 KB", "1.25 GB", "17 bytes": in the unit that fits, one decimal (two
+    // for gigabytes).
     static QString ByteText(double bytes);
     // "7 s", "2 min 5 s", "1 h 3 min".
     static QString TimeText(qint64 seconds);

@@ -72,7 +72,7 @@ void TestQueueTexts::transferStatus_data()
     QTest::newRow("a few bytes") << qint64(17) << qint64(0) << qint64(0)
                                  << u"Sending \"trip\" \u2014 0 of 17 bytes"_s << 0;
     QTest::newRow("slow and long") << 3 * 1024 * mb << 1024 * mb << qint64(1024 * 1000)
-                                   << u"Sending \"trip\" \u2014 1.0 of 3.0 GB, 1.0 MB/s, "
+                                   << u"Sending \"trip\" \u2014 1.00 of 3.00 GB, 1.0 MB/s, "
                                       u"34 min 8 s left"_s
                                    << 333;
     QTest::newRow("size unknown") << qint64(0) << qint64(0) << qint64(0) << u"Sending \"trip\""_s
