@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "PanePlaceholder.h"
+#include "views/DesktopView.h"
 #include "views/SyncBottomView.h"
 
 #include <QAction>
@@ -34,8 +35,7 @@ CMainFrame::CMainFrame(IPaneCommands& shared, QWidget* parent) : QMainWindow(par
 
     m_splitter = new QSplitter(Qt::Vertical, client);
     m_splitter->setChildrenCollapsible(false);
-    m_desktopPane = new CPanePlaceholder(QStringLiteral("Files ready for transfer"), shared);
-    m_desktopPane->setObjectName(QStringLiteral("desktopPanePlaceholder"));
+    m_desktopPane = new CDesktopView(shared);
     m_devicePane = new CPanePlaceholder(QStringLiteral("Files present on iPhone"), shared);
     m_devicePane->setObjectName(QStringLiteral("devicePanePlaceholder"));
     m_splitter->addWidget(m_desktopPane);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMainWindow>
 
+class CDesktopView;
 class CPanePlaceholder;
 class CSyncBottomView;
 class IPaneCommands;
@@ -20,8 +21,8 @@ public:
     // shared: the handling of the pane commands that the (placeholder) panes forward to.
     explicit CMainFrame(IPaneCommands& shared, QWidget* parent = nullptr);
 
-    // Row 0: the desktop pane ("Files ready for transfer"); until it is built, a placeholder.
-    CPanePlaceholder* GetDesktopPane() const { return m_desktopPane; }
+    // Row 0: the desktop pane ("Files ready for transfer").
+    CDesktopView* GetDesktopPane() const { return m_desktopPane; }
     // Row 1: the device pane ("Files present on iPhone"); until it is built, a placeholder.
     CPanePlaceholder* GetDevicePane() const { return m_devicePane; }
     // The bottom bar under the splitter: its "Add" is the desktop pane's Add.
@@ -51,7 +52,7 @@ private:
     void OnFocusChanged(QWidget* now);
 
     QSplitter* m_splitter;
-    CPanePlaceholder* m_desktopPane;
+    CDesktopView* m_desktopPane;
     CPanePlaceholder* m_devicePane;
     CSyncBottomView* m_bottomBar;
     int m_activePane = 0;

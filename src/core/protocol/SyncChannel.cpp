@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -256,6 +257,7 @@ Outcome CSyncChannel::SendFile(const CSocket& socket, const QString& localPath,
                 return Outcome::kCancelled;
         }
         remaining -= length;
+        m_bytesDone += length;
         AddProgress(increment);
     }
     return Outcome::kDone;
@@ -312,6 +314,14 @@ void CSyncChannel::SetChunkCount(double chunkCount)
 {
     m_chunkCount = chunkCount;
     m_pendingProgress = 0.0;
+    m_bytesDone = 0;
+    m_bytesTotal = chunkCount > 0 ? qint64(std::llround(chunkCount * Wire::kChunkSize)) : 0;
+    {
+        std::lock_guard lock(m_entryLock);
+        m_bytesEntry = m_entry;
+    }
+    if (IDesktopNotifier* desktop = m_desktop.load(); desktop && !m_bytesEntry.isEmpty())
+        desktop->OnEntryBytes(m_bytesEntry, 0, m_bytesTotal);
 }
 
 void CSyncChannel::ResetProgress()
@@ -327,6 +337,8 @@ void CSyncChannel::AddProgress(double step)
     // wire carries is never held back for it.
     m_pendingProgress += step;
     if (m_pendingProgress >= kSmallestProgressStep) {
+        if (IDesktopNotifier* desktop = m_desktop.load(); desktop && !m_bytesEntry.isEmpty())
+            desktop->OnEntryBytes(m_bytesEntry, m_bytesDone, m_bytesTotal);
         NotifyProgress(m_pendingProgress);
         m_pendingProgress = 0.0;
     }

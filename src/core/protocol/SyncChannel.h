@@ -46,7 +46,8 @@ public:
 
     // The file's size divided by 4096.0; -1/4096.0 when it cannot be opened.
     static double ChunkCount(const QString& localPath);
-    // The chunk count that the progress steps of the next sends are computed from.
+    // The chunk count that the progress steps of the next sends are computed from, once for
+    // each queue entry: the bytes of the entry (chunkCount × 4096) are counted from here.
     void SetChunkCount(double chunkCount);
     // Tells the desktop to reset its progress bar (a step of 0.0).
     void ResetProgress();
@@ -75,6 +76,9 @@ private:
     std::chrono::steady_clock::time_point m_lastReceivedNotice;
     double m_chunkCount = 0.0;      // only the sending thread touches it
     double m_pendingProgress = 0.0; // likewise: steps not yet passed on
+    QString m_bytesEntry;           // likewise: the entry whose bytes are counted
+    qint64 m_bytesDone = 0;         // likewise
+    qint64 m_bytesTotal = 0;        // likewise
     std::mutex m_entryLock;         // guards m_entry
     QString m_entry;
     std::atomic<bool> m_cancel{false};

@@ -116,6 +116,8 @@ private:
     void AdmitDevice(const std::shared_ptr<CSocket>& socket, const QByteArray& address,
                      quint16 port);
     bool ConnectBack(const QByteArray& address);
+    // A queue pass; delivered collects the entries that reached the device.
+    Outcome SendQueueEntries(const CSocket& socket, QStringList& delivered);
     Outcome SendFolderContents(const CSocket& socket, const QString& path,
                                const QString& deviceFolder);
     bool ReceiveItem(const CSocket& socket, CDownloadFolder& destination,

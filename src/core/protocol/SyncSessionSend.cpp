@@ -13,6 +13,15 @@
 
 Outcome CSyncSession::SendQueue(const CSocket& socket)
 {
+    QStringList delivered;
+    const Outcome result = SendQueueEntries(socket, delivered);
+    if (m_desktop)
+        m_desktop->OnQueuePassEnded(delivered);
+    return result;
+}
+
+Outcome CSyncSession::SendQueueEntries(const CSocket& socket, QStringList& delivered)
+{
     // Each pass works on its own copy: entries added meanwhile wait for the next pass.
     const QStringList entries = m_queue.Entries();
     for (const QString& path : entries) {
@@ -46,6 +55,7 @@ Outcome CSyncSession::SendQueue(const CSocket& socket)
                 device->RefreshCategories();
             // Matched by path: exactly the entry the device received leaves the queue.
             m_queue.Remove(path);
+            delivered.append(path);
         }
         // Cancelled (the user's removal already took it off) or refused (it could not be
         // read: it stays queued for the user to see): go on with the next entry.

@@ -33,6 +33,16 @@ void CLinkNotices::OnTransferProgress(double step)
     OnUiThread([this, step] { Q_EMIT TransferProgress(step); });
 }
 
+void CLinkNotices::OnEntryBytes(const QString& entry, qint64 done, qint64 total)
+{
+    OnUiThread([this, entry, done, total] { Q_EMIT EntryBytes(entry, done, total); });
+}
+
+void CLinkNotices::OnQueuePassEnded(const QStringList& delivered)
+{
+    OnUiThread([this, delivered] { Q_EMIT QueuePassEnded(delivered); });
+}
+
 void CLinkNotices::OnRegistrationError(const QString& text)
 {
     OnUiThread([this, text] {

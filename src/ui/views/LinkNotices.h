@@ -32,6 +32,8 @@ public:
 
     // IDesktopNotifier
     void OnTransferProgress(double step) override;
+    void OnEntryBytes(const QString& entry, qint64 done, qint64 total) override;
+    void OnQueuePassEnded(const QStringList& delivered) override;
     void OnRegistrationError(const QString& text) override;
     void OnNamesReplaced(const QStringList& originals, const QStringList& sentAs) override;
     void OnFileUnreadable(const QString& path) override;
@@ -47,7 +49,7 @@ public:
     void OnRequestDone() override;
 
 Q_SIGNALS:
-    // All emitted on the UI thread.
+    // All emitted on the UI thread, each in its sender's order.
     void TransferProgress(double step);
     void HeaderTextChanged(const QString& text);
     void FileListRefreshed();
@@ -58,6 +60,8 @@ Q_SIGNALS:
     void RequestDone();
     // On the UI thread, for each notice of names the device will show otherwise.
     void NamesReplaced(const QStringList& originals, const QStringList& sentAs);
+    void EntryBytes(const QString& entry, qint64 done, qint64 total);
+    void QueuePassEnded(const QStringList& delivered);
 
 private:
     template <typename F> void OnUiThread(F&& f);

@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 #include "controls/ColorButton.h"
 #include "protocol/SyncSession.h"
+#include "views/DesktopView.h"
 #include "views/SyncBottomView.h"
 
 #include <QClipboard>
