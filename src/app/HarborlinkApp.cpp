@@ -7,6 +7,7 @@
 #include "dialogs/GetPasswordDlg.h"
 #include "protocol/SyncSession.h"
 #include "views/LinkNotices.h"
+#include "views/iPhoneView.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -75,11 +76,9 @@ void CHarborlinkApp::CreateMainWindow()
     m_frame = std::make_unique<CMainFrame>(m_commands);
     connect(m_frame.get(), &CMainFrame::Closed, this, [this] { Finish(0); });
     m_notices = new CLinkNotices(IUserSeam::Forwarder(), m_frame.get());
-    m_notices->SetBoxOwner(m_frame->GetDevicePane());
-    connect(m_notices, &CLinkNotices::HeaderTextChanged, m_frame->GetDevicePane(),
-            &CPanePlaceholder::SetStatusText);
     m_session = std::make_unique<CSyncSession>(m_config, m_passwords, m_notices);
     m_session->SetDeviceNotifier(m_notices);
+    m_frame->GetDevicePane()->Attach(m_session.get(), m_notices);
     m_commands.Attach(m_session.get(), m_frame.get());
     m_passwords.SetActivePassword(CPasswordStore::GetStoredPassword());
     m_session->RestoreQueue();
@@ -138,6 +137,8 @@ int CHarborlinkApp::ExitInstance()
     if (m_session) {
         if (m_notices)
             m_notices->Detach();
+        if (m_frame)
+            m_frame->GetDevicePane()->Attach(nullptr, nullptr);
         m_session->SaveQueue();
         m_commands.Attach(nullptr, nullptr);
         m_session.reset();

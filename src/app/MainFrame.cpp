@@ -2,7 +2,9 @@
 
 #include "AboutDlg.h"
 #include "PanePlaceholder.h"
+#include "UserSeam.h"
 #include "dialogs/DialogUnits.h"
+#include "views/iPhoneView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,8 +40,8 @@ CMainFrame::CMainFrame(IPaneCommands& shared, QWidget* parent) : QMainWindow(par
     m_splitter->setChildrenCollapsible(false);
     m_desktopPane = new CPanePlaceholder(QStringLiteral("Files ready for transfer"), shared);
     m_desktopPane->setObjectName(QStringLiteral("desktopPanePlaceholder"));
-    m_devicePane = new CPanePlaceholder(QStringLiteral("Files present on iPhone"), shared);
-    m_devicePane->setObjectName(QStringLiteral("devicePanePlaceholder"));
+    m_devicePane = new CiPhoneView(shared, IUserSeam::Forwarder());
+    m_devicePane->setObjectName(QStringLiteral("devicePane"));
     m_splitter->addWidget(m_desktopPane);
     m_splitter->addWidget(m_devicePane);
     // The desktop pane keeps its ideal height; the device pane takes the rest.

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMainWindow>
 
+class CiPhoneView;
 class CPanePlaceholder;
 class IPaneCommands;
 class QSplitter;
@@ -21,8 +22,8 @@ public:
 
     // Row 0: the desktop pane ("Files ready for transfer"); until it is built, a placeholder.
     CPanePlaceholder* GetDesktopPane() const { return m_desktopPane; }
-    // Row 1: the device pane ("Files present on iPhone"); until it is built, a placeholder.
-    CPanePlaceholder* GetDevicePane() const { return m_devicePane; }
+    // Row 1: the device pane ("Files present on iPhone").
+    CiPhoneView* GetDevicePane() const { return m_devicePane; }
     // Where the bottom bar goes: a plain strip under the splitter.
     QWidget* BottomBarPlace() const { return m_bottomBarPlace; }
     QSplitter* Splitter() const { return m_splitter; }
@@ -51,7 +52,7 @@ private:
 
     QSplitter* m_splitter;
     CPanePlaceholder* m_desktopPane;
-    CPanePlaceholder* m_devicePane;
+    CiPhoneView* m_devicePane;
     QWidget* m_bottomBarPlace;
     int m_activePane = 0;
     QList<QKeySequence> m_consumed;

@@ -7,6 +7,7 @@
 #include "TempHome.h"
 #include "TestFiles.h"
 #include "protocol/SyncSession.h"
+#include "views/iPhoneView.h"
 
 #include <QClipboard>
 #include <QKeyEvent>
