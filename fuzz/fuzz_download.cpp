@@ -13,7 +13,7 @@
 #include "TempHome.h"
 #include "TurnPeer.h"
 #include "protocol/Codec.h"
-#include "protocol/FileCategory.h"
+#include "store/FileCategory.h"
 #include "protocol/SyncSession.h"
 #include "store/PasswordStore.h"
 

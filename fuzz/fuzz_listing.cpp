@@ -4,7 +4,7 @@
 #include "FuzzCheck.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
-#include "protocol/FileCategory.h"
+#include "store/FileCategory.h"
 #include "store/FileCatalogue.h"
 
 #include <QByteArray>

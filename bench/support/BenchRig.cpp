@@ -1,7 +1,6 @@
 #include "BenchRig.h"
 
 #include "RefDesktop.h"
-#include "link/LinkState.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -123,13 +122,9 @@ bool CCoreRig::WaitUntilIdle(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        {
-            std::lock_guard lock(g_linkLock);
-            // Admitted, connected back, and the admission's own queue pass has ended.
-            if (g_inboundConnection && g_outboundConnection &&
-                g_inboundConnection->state == kConnectionIdle)
-                return true;
-        }
+        // Admitted, connected back, and the admission's own queue pass has ended.
+        if (m_session->IsIdle())
+            return true;
         QThread::msleep(5);
     }
     return false;

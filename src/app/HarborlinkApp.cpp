@@ -4,9 +4,11 @@
 #include "PanePlaceholder.h"
 #include "PathArguments.h"
 #include "UserSeam.h"
+#include "dialogs/EmailDlg.h"
 #include "dialogs/GetPasswordDlg.h"
 #include "protocol/SyncSession.h"
 #include "views/LinkNotices.h"
+#include "views/SyncBottomView.h"
 #include "views/iPhoneView.h"
 
 #include <QApplication>
@@ -80,6 +82,10 @@ void CHarborlinkApp::CreateMainWindow()
     m_session->SetDeviceNotifier(m_notices);
     m_frame->GetDevicePane()->Attach(m_session.get(), m_notices);
     m_commands.Attach(m_session.get(), m_frame.get());
+    connect(m_frame->GetBottomBar(), &CSyncBottomView::EmailClicked, this, [this] {
+        CEmailDlg composer(CEmailDlg::SessionOutbox(*m_session), m_frame.get());
+        composer.exec();
+    });
     m_passwords.SetActivePassword(CPasswordStore::GetStoredPassword());
     m_session->RestoreQueue();
     m_session->StartLink();

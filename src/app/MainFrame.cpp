@@ -3,7 +3,7 @@
 #include "AboutDlg.h"
 #include "PanePlaceholder.h"
 #include "UserSeam.h"
-#include "dialogs/DialogUnits.h"
+#include "views/SyncBottomView.h"
 #include "views/iPhoneView.h"
 
 #include <QAction>
@@ -19,8 +19,6 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 566;
 constexpr int kDesktopPaneHeight = 200;
-// The bottom bar is 25 dialog units high in its own font.
-constexpr int kBottomBarUnits = 25;
 
 } // namespace
 
@@ -50,16 +48,16 @@ CMainFrame::CMainFrame(IPaneCommands& shared, QWidget* parent) : QMainWindow(par
     m_splitter->setSizes({kDesktopPaneHeight, kHeight - kDesktopPaneHeight});
     layout->addWidget(m_splitter, 1);
 
-    m_bottomBarPlace = new QWidget(client);
-    m_bottomBarPlace->setObjectName(QStringLiteral("bottomBarPlace"));
-    QFont barFont(QStringLiteral("Lucida Sans Unicode"), 8);
-    barFont.setStyleHint(QFont::SansSerif);
-    m_bottomBarPlace->setFixedHeight(CDialogUnits(barFont).Y(kBottomBarUnits));
-    m_bottomBarPlace->setAutoFillBackground(true);
-    QPalette panel = m_bottomBarPlace->palette();
-    panel.setColor(QPalette::Window, QColor(214, 221, 229));
-    m_bottomBarPlace->setPalette(panel);
-    layout->addWidget(m_bottomBarPlace);
+    m_bottomBar = new CSyncBottomView(client);
+    layout->addWidget(m_bottomBar);
+    connect(m_bottomBar, &CSyncBottomView::AddClicked, this,
+            [this] { m_desktopPane->OnAddFiles(); });
+    // The import is the device pane's request; the pane tells the bar its status and busy mark.
+    connect(m_bottomBar, &CSyncBottomView::ImportClicked, m_devicePane,
+            &CiPhoneView::OnImportAddressBook);
+    connect(m_devicePane, &CiPhoneView::StatusTextChanged, m_bottomBar,
+            &CSyncBottomView::SetStatusText);
+    connect(m_devicePane, &CiPhoneView::BusyChanged, m_bottomBar, &CSyncBottomView::SetBusy);
     setCentralWidget(client);
 
     CreateMenu();

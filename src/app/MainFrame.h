@@ -6,6 +6,7 @@
 
 class CiPhoneView;
 class CPanePlaceholder;
+class CSyncBottomView;
 class IPaneCommands;
 class QSplitter;
 
@@ -24,8 +25,9 @@ public:
     CPanePlaceholder* GetDesktopPane() const { return m_desktopPane; }
     // Row 1: the device pane ("Files present on iPhone").
     CiPhoneView* GetDevicePane() const { return m_devicePane; }
-    // Where the bottom bar goes: a plain strip under the splitter.
-    QWidget* BottomBarPlace() const { return m_bottomBarPlace; }
+    // The bottom bar under the splitter: its "Add" is the desktop pane's Add, its import the
+    // device pane's, and it shows the device pane's status.
+    CSyncBottomView* GetBottomBar() const { return m_bottomBar; }
     QSplitter* Splitter() const { return m_splitter; }
 
     // The pane that the menu's commands go to: the one that has or last had the focus.
@@ -53,7 +55,7 @@ private:
     QSplitter* m_splitter;
     CPanePlaceholder* m_desktopPane;
     CiPhoneView* m_devicePane;
-    QWidget* m_bottomBarPlace;
+    CSyncBottomView* m_bottomBar;
     int m_activePane = 0;
     QList<QKeySequence> m_consumed;
 };

@@ -1,7 +1,6 @@
 #include "PeerFixture.h"
 
 #include "TestFiles.h"
-#include "link/LinkState.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -161,10 +160,10 @@ int ReceivedCount(const CDeviceSim& device, const QByteArray& channel)
     return count;
 }
 
-bool WaitForNoConnection(std::chrono::milliseconds timeout)
+bool WaitForNoConnection(const CSyncSession& session, std::chrono::milliseconds timeout)
 {
     QDeadlineTimer deadline(timeout);
-    while (InboundSocket() || OutboundSocket()) {
+    while (session.HasConnection()) {
         if (deadline.hasExpired())
             return false;
         QTest::qWait(10);

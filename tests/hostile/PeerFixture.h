@@ -85,7 +85,7 @@ QString CheckDestination(const CExchangeRun& run, const QStringList& parentBefor
 int ReceivedCount(const CDeviceSim& device, const QByteArray& channel);
 
 // Waits until the desktop holds neither a command channel nor a back-channel.
-bool WaitForNoConnection(std::chrono::milliseconds timeout);
+bool WaitForNoConnection(const CSyncSession& session, std::chrono::milliseconds timeout);
 
 // Starts a device as CLinkFixture::StartDevice does, trying again a few times when its port
 // on that address is briefly taken (by a connection of another test, for instance).

@@ -89,7 +89,7 @@ void TestHostileClose::closeAfterMessage()
         QVERIFY(!run.Device().WaitForLine(QStringLiteral("closed cmd"), 10000).isNull());
     }
     if (expectClosed) {
-        QVERIFY2(PeerFixture::WaitForNoConnection(2 * kReceiveTimeout + 1s),
+        QVERIFY2(PeerFixture::WaitForNoConnection(run.Link().Session(), 2 * kReceiveTimeout + 1s),
                  "the connections were left open");
     }
 
@@ -155,7 +155,8 @@ void TestHostileClose::closeInsideDeviceReply()
     QVERIFY(run.Start({QStringLiteral("--download-script"), scriptPath}));
     QVERIFY2(run.RunGood(), "no \"request done\" within its bound");
     if (expectClosed) {
-        QVERIFY2(WaitForNoConnection(2 * kReceiveTimeout + 1s), "the connections were left open");
+        QVERIFY2(WaitForNoConnection(run.Link().Session(), 2 * kReceiveTimeout + 1s),
+                 "the connections were left open");
         QVERIFY(run.Link().Notices().Lines().contains(QStringLiteral("linkError 0")));
     } else {
         QCOMPARE(TestFiles::Read(run.Dest() + QStringLiteral("/Folders/T/S/b")), FileBody());

@@ -80,7 +80,7 @@ void TestHostileTiming::silentAtEachStep()
                       .WaitForLine(QStringLiteral("closed ") + channel, int(bound.count()))
                       .isNull(),
                  "the desktop is still waiting on the silent device");
-        QVERIFY(WaitForNoConnection(1s));
+        QVERIFY(WaitForNoConnection(run.Link().Session(), 1s));
         QVERIFY2(timer.elapsed() < bound.count(), qPrintable(QString::number(timer.elapsed())));
     } else {
         QDeadlineTimer deadline(5000);
@@ -179,7 +179,7 @@ void TestHostileTiming::frozenDeviceIsGivenUp()
     timer.start();
     const bool requestDone =
         run.Link().Notices().WaitFor(QStringLiteral("requestDone"), done + 1, 10s);
-    const bool closed = WaitForNoConnection(2s);
+    const bool closed = WaitForNoConnection(run.Link().Session(), 2s);
     const QString next = AdmitNextDevice(run.Link());
     ::kill(pid_t(pid), SIGCONT);
     QVERIFY(requestDone);

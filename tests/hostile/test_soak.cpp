@@ -78,7 +78,7 @@ void TestSoak::admissionsLeaveNothingBehind()
             return failed;
         // The desktop learns that the device has gone at its next use of the back-channel.
         session.RefreshDeviceFiles();
-        if (!WaitForNoConnection(kTimeout))
+        if (!WaitForNoConnection(session, kTimeout))
             return QStringLiteral("the desktop kept the connections");
         // A full admission each time: the address was forgotten with the connections.
         const bool named =

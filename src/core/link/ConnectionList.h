@@ -6,7 +6,7 @@
 #include <vector>
 
 // Connection records keyed by the peer's address, in the order they were added. The list owns
-// its records. Not locked itself: the link guards both lists with g_linkLock.
+// its records. Not locked itself: the link state that holds it guards it.
 class CConnectionList final
 {
 public:

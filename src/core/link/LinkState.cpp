@@ -1,38 +1,5 @@
 #include "LinkState.h"
 
-#include "protocol/CommandWords.h"
-
-std::mutex g_linkLock;
-CDeviceConnection* g_inboundConnection = nullptr;
-CDeviceConnection* g_outboundConnection = nullptr;
-std::atomic<bool> g_stopListener{false};
-std::atomic<bool> g_sendAgain{false};
-std::atomic<bool> g_lossReported{false};
-
-CConnectionList& g_inboundConnections()
-{
-    static CConnectionList list;
-    return list;
-}
-
-CConnectionList& g_outboundConnections()
-{
-    static CConnectionList list;
-    return list;
-}
-
-std::shared_ptr<CSocket> InboundSocket()
-{
-    std::lock_guard lock(g_linkLock);
-    return g_inboundConnection ? g_inboundConnection->socket : nullptr;
-}
-
-std::shared_ptr<CSocket> OutboundSocket()
-{
-    std::lock_guard lock(g_linkLock);
-    return g_outboundConnection ? g_outboundConnection->socket : nullptr;
-}
-
 namespace {
 
 void CloseCurrent(CDeviceConnection*& current, CConnectionList& list)
@@ -48,28 +15,37 @@ void CloseCurrent(CDeviceConnection*& current, CConnectionList& list)
 
 } // namespace
 
-void CloseConnections()
+std::shared_ptr<CSocket> CLinkState::InboundSocket() const
 {
-    std::lock_guard lock(g_linkLock);
-    CloseCurrent(g_inboundConnection, g_inboundConnections());
-    CloseCurrent(g_outboundConnection, g_outboundConnections());
+    std::lock_guard lock(m_lock);
+    return m_inboundConnection ? m_inboundConnection->socket : nullptr;
 }
 
-void EndConnections()
+std::shared_ptr<CSocket> CLinkState::OutboundSocket() const
 {
-    g_stopListener = true;
-    for (const auto& socket : {InboundSocket(), OutboundSocket()}) {
-        if (socket)
-            socket->Send(Wire::kEndConnection);
-    }
-    CloseConnections();
+    std::lock_guard lock(m_lock);
+    return m_outboundConnection ? m_outboundConnection->socket : nullptr;
 }
 
-void CloseAllConnections()
+bool CLinkState::IsIdle() const
 {
-    std::lock_guard lock(g_linkLock);
-    g_inboundConnection = nullptr;
-    g_outboundConnection = nullptr;
-    g_inboundConnections().CloseAll();
-    g_outboundConnections().CloseAll();
+    std::lock_guard lock(m_lock);
+    return m_inboundConnection && m_outboundConnection &&
+           m_inboundConnection->state == kConnectionIdle;
+}
+
+void CLinkState::CloseConnections()
+{
+    std::lock_guard lock(m_lock);
+    CloseCurrent(m_inboundConnection, m_inboundConnections);
+    CloseCurrent(m_outboundConnection, m_outboundConnections);
+}
+
+void CLinkState::CloseAll()
+{
+    std::lock_guard lock(m_lock);
+    m_inboundConnection = nullptr;
+    m_outboundConnection = nullptr;
+    m_inboundConnections.CloseAll();
+    m_outboundConnections.CloseAll();
 }

@@ -6,30 +6,44 @@
 #include <memory>
 #include <mutex>
 
-// The link's process-wide state: one device is served at a time. Every field below is guarded
-// by g_linkLock; the words are atomics so that they can also be read without it.
-extern std::mutex g_linkLock;
+// What one session knows of its device link: the connection records, the two connections now
+// in use, and the flags that the listener and the queue pump share. One device is served at a
+// time; two sessions never share any of it.
+//
+// Lock order: a session's exchange locks (admission, then command channel or back-channel)
+// are taken before m_lock, never after it. m_lock is the innermost lock and is held only to
+// read or change the fields below, never across a send or a receive.
+class CLinkState final
+{
+public:
+    CLinkState() = default;
+    ~CLinkState() { CloseAll(); }
+    Q_DISABLE_COPY_MOVE(CLinkState)
 
-// Records of connections accepted on our port, and of back-channels we opened to the device.
-CConnectionList& g_inboundConnections();
-CConnectionList& g_outboundConnections();
-// The command channel and back-channel now in use (elements of the lists above), or null.
-extern CDeviceConnection* g_inboundConnection;
-extern CDeviceConnection* g_outboundConnection;
+    mutable std::mutex m_lock; // guards the lists and the two current pointers
+    // Records of connections accepted on our port, and of back-channels we opened to the device.
+    CConnectionList m_inboundConnections;
+    CConnectionList m_outboundConnections;
+    // The command channel and back-channel now in use (elements of the lists above), or null.
+    CDeviceConnection* m_inboundConnection = nullptr;
+    CDeviceConnection* m_outboundConnection = nullptr;
 
-extern std::atomic<bool> g_stopListener;
-extern std::atomic<bool> g_sendAgain;
-// Set once a lost connection has been reported for the admitted device; cleared on admission.
-extern std::atomic<bool> g_lossReported;
+    // The session is ending: the listener stops and nothing new is started.
+    std::atomic<bool> m_stopListener{false};
+    // A queue pass was asked for while one ran: the running pass makes one more.
+    std::atomic<bool> m_sendAgain{false};
+    // Set once a lost connection has been reported for the admitted device; cleared on admission.
+    std::atomic<bool> m_lossReported{false};
 
-// The current sockets (null when none). The caller keeps the descriptor alive while it uses it.
-std::shared_ptr<CSocket> InboundSocket();
-std::shared_ptr<CSocket> OutboundSocket();
+    // The current sockets (null when none). The caller keeps the descriptor alive while it uses
+    // it, even if the connection is closed meanwhile.
+    std::shared_ptr<CSocket> InboundSocket() const;
+    std::shared_ptr<CSocket> OutboundSocket() const;
+    // A device is admitted and connected back, and no queue pass runs on its command channel.
+    bool IsIdle() const;
 
-// Shuts down and forgets the current command channel and back-channel. Any number of calls.
-void CloseConnections();
-// The desktop is closing: stops the listener, sends "EndConnection" on each open current
-// channel, then closes both.
-void EndConnections();
-// Closes every record of both lists (the current ones included): nothing outlives the session.
-void CloseAllConnections();
+    // Shuts down and forgets the current command channel and back-channel. Any number of calls.
+    void CloseConnections();
+    // Closes every record of both lists (the current ones included): nothing outlives the session.
+    void CloseAll();
+};

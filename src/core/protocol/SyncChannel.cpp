@@ -1,10 +1,10 @@
 #include "SyncChannel.h"
 
-#include "link/DesktopNotifier.h"
-#include "link/DeviceNotifier.h"
 #include "link/Socket.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
+#include "protocol/DesktopNotifier.h"
+#include "protocol/DeviceNotifier.h"
 #include "protocol/SizeText.h"
 
 #include <QFile>

@@ -1,10 +1,9 @@
 #include "SyncSession.h"
 
-#include "link/DesktopNotifier.h"
-#include "link/DeviceNotifier.h"
-#include "link/LinkState.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
+#include "protocol/DesktopNotifier.h"
+#include "protocol/DeviceNotifier.h"
 #include "store/PasswordStore.h"
 #include "store/QueueRestore.h"
 
@@ -25,8 +24,7 @@ CSyncSession::CSyncSession(const CLinkConfig& config, CPasswordStore& passwords,
 
 CSyncSession::~CSyncSession()
 {
-    m_stopping = true;
-    g_stopListener = true;
+    m_link.m_stopListener = true;
     // Wake every thread that may be blocked: the listener in accept, admissions in their
     // password exchange, passes and requests on the two channels.
     m_listenSocket.Shutdown();
@@ -36,7 +34,7 @@ CSyncSession::~CSyncSession()
             socket->Shutdown();
     }
     EndConnections();
-    CloseAllConnections();
+    m_link.CloseAll();
     m_workers.Close();
     m_registration.Release();
 }
@@ -45,7 +43,6 @@ bool CSyncSession::StartLink()
 {
     if (m_listenSocket.IsValid())
         return true;
-    g_stopListener = false;
     const auto advertise = [this](quint16 port) {
         return m_registration.RegisterService(
             port,
@@ -168,9 +165,19 @@ int CSyncSession::CheckPassword(const CSocket& socket)
     return 0;
 }
 
+void CSyncSession::EndConnections()
+{
+    m_link.m_stopListener = true;
+    for (const auto& socket : {m_link.InboundSocket(), m_link.OutboundSocket()}) {
+        if (socket)
+            socket->Send(Wire::kEndConnection);
+    }
+    m_link.CloseConnections();
+}
+
 void CSyncSession::ReportLoss()
 {
-    if (g_lossReported.exchange(true))
+    if (m_link.m_lossReported.exchange(true))
         return;
     if (IDeviceNotifier* device = Device())
         device->OnLinkError(IDeviceNotifier::kConnectionLost);

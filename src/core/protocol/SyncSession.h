@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/LinkConfig.h"
+#include "link/LinkState.h"
 #include "link/ServiceRegistration.h"
 #include "link/Socket.h"
 #include "link/WorkerSet.h"
@@ -56,6 +57,10 @@ public:
         m_device.store(device);
         m_channel.SetDeviceNotifier(device);
     }
+    // A device is admitted and connected back, and no queue pass is running.
+    bool IsIdle() const { return m_link.IsIdle(); }
+    // A command channel or a back-channel is open.
+    bool HasConnection() const { return m_link.InboundSocket() || m_link.OutboundSocket(); }
 
     CFileCatalogue& Catalogue() { return m_catalogue; }
     CTransferQueue& Queue() { return m_queue; }
@@ -104,6 +109,9 @@ private:
     int SendFolderContents(const CSocket& socket, const QString& path, const QString& deviceFolder);
     bool ReceiveItem(const CSocket& socket, CDownloadFolder& destination,
                      const QString& relativePath, QStringList& refused);
+    // The desktop is closing: says "EndConnection" on each open current channel, then closes
+    // both.
+    void EndConnections();
     // Shows the connection-lost notice once per admitted device.
     void ReportLoss();
     void ClearListing();
@@ -135,10 +143,10 @@ private:
     CTransferQueue m_queue;
     CSyncChannel m_channel;
     CServiceRegistration m_registration;
+    CLinkState m_link;
 
     CSocket m_listenSocket;
     std::atomic<quint16> m_listenPort{0};
-    std::atomic<bool> m_stopping{false};
     std::atomic<int> m_pendingAdmissions{0};
     std::mutex m_pendingLock; // guards m_pendingSockets
     // Connections still in their password exchange, oldest first.

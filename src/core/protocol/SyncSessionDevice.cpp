@@ -1,9 +1,9 @@
 // The device's name, its listing and deletions.
-#include "link/DeviceNotifier.h"
-#include "link/LinkState.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
+#include "protocol/DeviceNotifier.h"
 #include "protocol/SyncSession.h"
+#include "store/FileCategory.h"
 
 #include <chrono>
 
@@ -54,7 +54,7 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
         }
     }
     if (!ok) {
-        CloseConnections();
+        m_link.CloseConnections();
         ClearListing();
         return false;
     }
@@ -73,7 +73,7 @@ int CSyncSession::RequestDelete(const CSocket& socket, const QString& devicePath
                     SendWord(socket, Codec::ToWireName(devicePath, Wire::kMaxNameBytes)) &&
                     RecvWord(socket, verdict, Wire::kDownloadMessageSize, {Wire::kOk}) > 0;
     if (!ok) {
-        CloseConnections();
+        m_link.CloseConnections();
         return 0;
     }
     if (verdict != Wire::kOk)

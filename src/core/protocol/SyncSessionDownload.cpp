@@ -1,8 +1,7 @@
 // Downloads of a file or a folder tree, and the address book.
-#include "link/DeviceNotifier.h"
-#include "link/LinkState.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
+#include "protocol/DeviceNotifier.h"
 #include "protocol/DownloadFolder.h"
 #include "protocol/ReceivedPath.h"
 #include "protocol/SyncSession.h"
@@ -120,7 +119,7 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
 int CSyncSession::RequestContacts(const CSocket& socket, const QString& filePath)
 {
     if (CheckPassword(socket) != 1 || !SendAndAck(socket, Wire::kSendContacts)) {
-        CloseConnections();
+        m_link.CloseConnections();
         return 0;
     }
     m_channel.BeginReceiving();

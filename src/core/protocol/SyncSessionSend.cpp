@@ -1,9 +1,9 @@
 // A queue pass: every queued file and folder tree to the device, the listing after each.
-#include "link/DeviceNotifier.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
-#include "protocol/FileCategory.h"
+#include "protocol/DeviceNotifier.h"
 #include "protocol/SyncSession.h"
+#include "store/FileCategory.h"
 #include "store/FolderSize.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "DataFolder.h"
 #include "XmlDocumentWrapper.h"
 #include "XmlNodeWrapper.h"
-#include "protocol/FileCategory.h"
+#include "store/FileCategory.h"
 
 #include <QDir>
 #include <QFile>

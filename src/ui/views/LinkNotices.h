@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/DesktopNotifier.h"
-#include "link/DeviceNotifier.h"
+#include "protocol/DesktopNotifier.h"
+#include "protocol/DeviceNotifier.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,5 +1,7 @@
 #include "PaneHeader.h"
 
+#include "PaneFonts.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -11,19 +13,6 @@ constexpr int kMargin = 5;
 constexpr int kGap = 20;
 
 } // namespace
-
-QFont PaneHeader::FontOfCellHeight(int height, bool bold)
-{
-    QFont font(QStringLiteral("Lucida Sans Unicode"));
-    font.setStyleHint(QFont::SansSerif);
-    if (bold)
-        font.setWeight(QFont::Bold);
-    int pixels = height;
-    do {
-        font.setPixelSize(pixels);
-    } while (QFontMetrics(font).height() > height && --pixels > 1);
-    return font;
-}
 
 void PaneHeader::Paint(QPainter& painter, int width, const QString& title, const QString& rightText,
                        const QFont& font)
@@ -48,7 +37,7 @@ void PaneHeader::Paint(QPainter& painter, int width, const QString& title, const
 }
 
 CPaneHeader::CPaneHeader(const QString& title, QWidget* parent)
-    : QWidget(parent), m_title(title), m_font(PaneHeader::FontOfCellHeight(16))
+    : QWidget(parent), m_title(title), m_font(PaneFonts::OfCellHeight(16))
 {
     setFixedHeight(PaneHeader::kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -12,9 +12,6 @@ namespace PaneHeader {
 
 inline constexpr int kHeight = 20;
 
-// A face of the panes' family whose cell (ascent plus descent) is height pixels, as a font
-// asked for by its cell height comes out.
-QFont FontOfCellHeight(int height, bool bold = false);
 // Paints the strip across width; a right text too long for the room left by the title is cut
 // with an ellipsis, the title never.
 void Paint(QPainter& painter, int width, const QString& title, const QString& rightText,

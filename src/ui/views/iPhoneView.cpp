@@ -4,6 +4,7 @@
 #include "DeviceRows.h"
 #include "DownloadLocation.h"
 #include "LinkNotices.h"
+#include "PaneFonts.h"
 #include "PaneHeader.h"
 #include "UserSeam.h"
 #include "controls/Artwork.h"
@@ -80,7 +81,7 @@ void CiPhoneView::CreateLists()
     m_categoryList->setObjectName(QStringLiteral("categoryList"));
     m_categoryList->setAccessibleName(QStringLiteral("Categories"));
     m_categoryList->setFixedWidth(kSelectorWidth);
-    m_categoryList->setFont(PaneHeader::FontOfCellHeight(17));
+    m_categoryList->setFont(PaneFonts::OfCellHeight(17));
     m_categoryList->setModel(m_categoryRows);
     m_categoryList->header()->resizeSection(0, kSelectorColumn);
     connect(m_categoryList, &CiPhoneTypeCtrl::CategoryChanged, this, [this](int index) {

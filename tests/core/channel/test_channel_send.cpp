@@ -1,7 +1,7 @@
 #include "ScriptedPeer.h"
 #include "TestFiles.h"
-#include "link/DesktopNotifier.h"
 #include "link/Socket.h"
+#include "protocol/DesktopNotifier.h"
 #include "protocol/SyncChannel.h"
 
 #include <QDir>

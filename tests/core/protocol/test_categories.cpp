@@ -1,4 +1,4 @@
-#include "protocol/FileCategory.h"
+#include "store/FileCategory.h"
 
 #include <QTest>
 

@@ -3,8 +3,10 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 
@@ -30,10 +32,14 @@ int FileMode(const QString& path)
 
 } // namespace
 
+// Every test starts from settings of its own, so that none depends on what another left behind
+// or on the order in which they run.
 class TestPasswordStore : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void init();
     void firstRun();
     void roundTrip_data();
     void roundTrip();
@@ -43,11 +49,29 @@ private Q_SLOTS:
 
 private:
     CTempHome m_home;
+    std::unique_ptr<QTemporaryDir> m_config;
 };
+
+void TestPasswordStore::initTestCase()
+{
+    // Before anything else asks: the settings follow the user's configuration folder.
+    QCOMPARE(SettingsPath(), m_home.Path() + u"/.config/Brindlewood/Satchel.conf"_s);
+}
+
+void TestPasswordStore::init()
+{
+    // Qt works out the configuration folder once per process; a fresh one for each test is
+    // therefore given to it directly.
+    m_config = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_config->isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config->path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config->path());
+    QCOMPARE(SettingsPath(), m_config->path() + u"/Brindlewood/Satchel.conf"_s);
+}
 
 void TestPasswordStore::firstRun()
 {
-    QCOMPARE(SettingsPath(), m_home.Path() + u"/.config/Brindlewood/Satchel.conf"_s);
+    QVERIFY(!QFile::exists(SettingsPath()));
     QCOMPARE(CPasswordStore::GetStoredPassword(), QString());
     QCOMPARE(CPasswordStore::GetStoredHint(), QString());
     CPasswordStore store;
@@ -92,6 +116,7 @@ void TestPasswordStore::permissionsRepaired()
 {
     // A file that others could read (made by hand, or by an older version) is closed up
     // before the password goes in.
+    QVERIFY(CPasswordStore::SetStoredPassword(u"old"_s));
     QVERIFY(QFile::setPermissions(SettingsPath(), QFile::ReadOwner | QFile::WriteOwner |
                                                       QFile::ReadGroup | QFile::ReadOther));
     QCOMPARE(FileMode(SettingsPath()), 0644);

@@ -6,7 +6,9 @@
 #include "ShellFixture.h"
 #include "TempHome.h"
 #include "TestFiles.h"
+#include "controls/ColorButton.h"
 #include "protocol/SyncSession.h"
+#include "views/SyncBottomView.h"
 #include "views/iPhoneView.h"
 
 #include <QClipboard>
@@ -69,6 +71,8 @@ private Q_SLOTS:
     void userGuide_data();
     void userGuide();
     void aboutBox();
+    void bottomBarAddAndEmail();
+    void bottomBarImportAndStatus();
 
 private:
     void ActivatePane(int index);
@@ -132,8 +136,8 @@ void TestMainFrame::geometry()
     QCOMPARE(splitter->widget(0), m_frame->GetDesktopPane());
     QCOMPARE(splitter->widget(1), m_frame->GetDevicePane());
     QTRY_COMPARE(splitter->sizes().first(), 200);
-    // The bottom bar's place spans the window under the splitter.
-    QWidget* bar = m_frame->BottomBarPlace();
+    // The bottom bar spans the window under the splitter.
+    QWidget* bar = m_frame->GetBottomBar();
     QCOMPARE(bar->width(), m_frame->centralWidget()->width());
     QCOMPARE(bar->geometry().bottom(), m_frame->centralWidget()->height() - 1);
     QVERIFY(bar->geometry().top() > splitter->geometry().bottom());
@@ -316,6 +320,53 @@ void TestMainFrame::aboutBox()
     QCOMPARE(title, u"About Satchel"_s);
     QCOMPARE(texts.size(), 2);
     QCOMPARE(texts.first(), u"Satchel Version 2.0"_s);
+}
+
+// The bar's "Add" is the desktop pane's Add, from whichever pane is active; its "Email" opens
+// the composer over the window.
+void TestMainFrame::bottomBarAddAndEmail()
+{
+    ActivatePane(1);
+    const QString file = TestFiles::Write(m_files.filePath(u"from-the-bar.txt"_s), "bar");
+    m_seam->filesToChoose = {file};
+    QTest::mouseClick(m_frame->GetBottomBar()->AddButton(), Qt::LeftButton);
+    QCOMPARE(m_seam->fileDialogs, 1);
+    QVERIFY(m_app->Session()->Queue().Contains(file));
+    m_app->Session()->RemoveQueued(file);
+
+    QString shown;
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, this, [&shown, &parent] {
+        if (QWidget* modal = ShellFixture::WaitForModal()) {
+            shown = QString::fromLatin1(modal->metaObject()->className());
+            parent = modal->parentWidget();
+            modal->close();
+        }
+    });
+    QTest::mouseClick(m_frame->GetBottomBar()->EmailButton(), Qt::LeftButton);
+    QCOMPARE(shown, u"CEmailDlg"_s);
+    QCOMPARE(parent, m_frame);
+}
+
+// The bar's "Import Address Book" is the device pane's import; the pane's status and busy
+// mark show on the bar.
+void TestMainFrame::bottomBarImportAndStatus()
+{
+    CSyncBottomView& bar = *m_frame->GetBottomBar();
+    QTest::mouseClick(bar.ImportButton(), Qt::LeftButton);
+    QCOMPARE(m_seam->Texts(), QStringList{u"Satchel on the device is not connected.\nOpen Satchel "
+                                          u"on the device to perform import."_s});
+    QCOMPARE(m_seam->saveDialogs.size(), 0);
+
+    CiPhoneView& pane = *m_frame->GetDevicePane();
+    Q_EMIT pane.StatusTextChanged(u"Downloading \"x.txt\""_s);
+    Q_EMIT pane.BusyChanged(true);
+    QCOMPARE(bar.StatusText(), u"Downloading \"x.txt\""_s);
+    QVERIFY(bar.IsBusy());
+    Q_EMIT pane.StatusTextChanged(QString());
+    Q_EMIT pane.BusyChanged(false);
+    QCOMPARE(bar.StatusText(), QString());
+    QVERIFY(!bar.IsBusy());
 }
 
 QTEST_MAIN(TestMainFrame)

@@ -1,7 +1,6 @@
 // The workers that use an admitted device: queue passes on the command channel, requests and
 // listing refreshes on the back-channel.
-#include "link/DeviceNotifier.h"
-#include "link/LinkState.h"
+#include "protocol/DeviceNotifier.h"
 #include "protocol/SyncSession.h"
 
 void CSyncSession::StartTransfer()
@@ -13,15 +12,15 @@ void CSyncSession::PumpQueue()
 {
     std::shared_ptr<CSocket> socket;
     {
-        std::lock_guard lock(g_linkLock);
-        if (!g_inboundConnection || !g_inboundConnection->socket)
+        std::lock_guard lock(m_link.m_lock);
+        if (!m_link.m_inboundConnection || !m_link.m_inboundConnection->socket)
             return;
-        g_sendAgain = true;
+        m_link.m_sendAgain = true;
         // A pass is running: it makes one more pass for us.
-        if (g_inboundConnection->state == kConnectionSending)
+        if (m_link.m_inboundConnection->state == kConnectionSending)
             return;
-        g_inboundConnection->state = kConnectionSending;
-        socket = g_inboundConnection->socket;
+        m_link.m_inboundConnection->state = kConnectionSending;
+        socket = m_link.m_inboundConnection->socket;
     }
     bool failed = false;
     std::lock_guard command(m_commandLock);
@@ -29,18 +28,18 @@ void CSyncSession::PumpQueue()
         {
             // Checking for more work and leaving the sending state are one step, so that a
             // request made just as the pass ends is never lost.
-            std::lock_guard lock(g_linkLock);
-            if (failed || !g_sendAgain || m_stopping) {
-                if (g_inboundConnection)
-                    g_inboundConnection->state = kConnectionIdle;
+            std::lock_guard lock(m_link.m_lock);
+            if (failed || !m_link.m_sendAgain || m_link.m_stopListener) {
+                if (m_link.m_inboundConnection)
+                    m_link.m_inboundConnection->state = kConnectionIdle;
                 break;
             }
-            g_sendAgain = false;
+            m_link.m_sendAgain = false;
         }
         failed = SendQueue(*socket) == 0;
     }
     if (failed)
-        CloseConnections();
+        m_link.CloseConnections();
 }
 
 bool CSyncSession::StartRequest(RequestKind kind, const QString& first, const QString& second)
@@ -62,10 +61,11 @@ int CSyncSession::RunRequest(RequestKind kind, const QString& first, const QStri
 {
     std::shared_ptr<CSocket> back;
     {
-        std::lock_guard lock(g_linkLock);
-        if (!g_inboundConnection || !g_outboundConnection || !g_inboundConnection->socket)
+        std::lock_guard lock(m_link.m_lock);
+        if (!m_link.m_inboundConnection || !m_link.m_outboundConnection ||
+            !m_link.m_inboundConnection->socket)
             return 1;
-        back = g_outboundConnection->socket;
+        back = m_link.m_outboundConnection->socket;
     }
     if (!back)
         return 1;
@@ -83,7 +83,7 @@ int CSyncSession::RunRequest(RequestKind kind, const QString& first, const QStri
         break;
     }
     if (result == 0)
-        CloseConnections();
+        m_link.CloseConnections();
     return 1;
 }
 
@@ -100,7 +100,7 @@ void CSyncSession::StartRefresh()
 
 void CSyncSession::RefreshDeviceFiles()
 {
-    if (const std::shared_ptr<CSocket> back = OutboundSocket()) {
+    if (const std::shared_ptr<CSocket> back = m_link.OutboundSocket()) {
         // A request owns the back-channel until it is done; this tick is simply skipped.
         std::unique_lock channel(m_backChannelLock, std::try_to_lock);
         if (!channel.owns_lock())

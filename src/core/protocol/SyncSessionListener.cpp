@@ -1,6 +1,5 @@
 // The listener and the admission of a device: password, name (first time from an address),
 // connect-back, first listing, first queue pass.
-#include "link/LinkState.h"
 #include "protocol/SyncSession.h"
 
 #include <algorithm>
@@ -8,12 +7,12 @@
 
 void CSyncSession::ListenerThread()
 {
-    while (!g_stopListener && !m_stopping) {
+    while (!m_link.m_stopListener) {
         QByteArray address;
         quint16 port = 0;
         CSocket accepted = m_listenSocket.Accept(&address, &port);
         if (!accepted.IsValid()) {
-            if (g_stopListener || m_stopping)
+            if (m_link.m_stopListener)
                 break;
             // Out of descriptors or a transient error: do not spin on it.
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -63,7 +62,7 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
             m_pendingSockets.erase(it);
     }
     --m_pendingAdmissions;
-    if (!valid || evicted || m_stopping) {
+    if (!valid || evicted || m_link.m_stopListener) {
         socket->Shutdown();
         return;
     }
@@ -71,30 +70,30 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
     std::unique_lock admission(m_admissionLock);
     bool known = false;
     {
-        std::lock_guard lock(g_linkLock);
-        if (m_stopping) {
+        std::lock_guard lock(m_link.m_lock);
+        if (m_link.m_stopListener) {
             socket->Shutdown();
             return;
         }
-        if (CDeviceConnection* record = g_inboundConnections().FindByAddress(address)) {
+        if (CDeviceConnection* record = m_link.m_inboundConnections.FindByAddress(address)) {
             known = true;
             // A device that reconnects from a known address leaves its old socket behind.
             if (record->socket && record->socket != socket)
                 record->socket->Shutdown();
             record->socket = socket;
             record->state = kConnectionReady;
-            g_inboundConnection = record;
+            m_link.m_inboundConnection = record;
         }
     }
     if (!known) {
-        g_lossReported = false;
+        m_link.m_lossReported = false;
         {
             std::lock_guard command(m_commandLock);
             RequestDeviceName(*socket);
         }
         {
-            std::lock_guard lock(g_linkLock);
-            if (m_stopping) {
+            std::lock_guard lock(m_link.m_lock);
+            if (m_link.m_stopListener) {
                 socket->Shutdown();
                 return;
             }
@@ -102,7 +101,7 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
             record->socket = socket;
             record->address = address;
             record->port = port;
-            g_inboundConnection = g_inboundConnections().Add(std::move(record));
+            m_link.m_inboundConnection = m_link.m_inboundConnections.Add(std::move(record));
         }
         ConnectBack(address);
     }
@@ -117,28 +116,28 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
 bool CSyncSession::ConnectBack(const QByteArray& address)
 {
     // Only ever to the address of the device just admitted.
-    CSocket back =
-        CSocket::ConnectTo(address, m_config.devicePort, m_config.connectTimeout, {}, &m_stopping);
+    CSocket back = CSocket::ConnectTo(address, m_config.devicePort, m_config.connectTimeout, {},
+                                      &m_link.m_stopListener);
     if (!back.IsValid())
         return false;
     back.SetTimeout(m_config.receiveTimeout);
     auto socket = std::make_shared<CSocket>(std::move(back));
-    std::lock_guard lock(g_linkLock);
-    if (m_stopping) {
+    std::lock_guard lock(m_link.m_lock);
+    if (m_link.m_stopListener) {
         socket->Shutdown();
         return false;
     }
-    CDeviceConnection* record = g_outboundConnections().FindByAddress(address);
+    CDeviceConnection* record = m_link.m_outboundConnections.FindByAddress(address);
     if (!record) {
         auto created = std::make_unique<CDeviceConnection>();
         created->address = address;
         created->port = m_config.devicePort;
-        record = g_outboundConnections().Add(std::move(created));
+        record = m_link.m_outboundConnections.Add(std::move(created));
     } else if (record->socket) {
         record->socket->Shutdown();
     }
     record->socket = socket;
     record->state = kConnectionReady;
-    g_outboundConnection = record;
+    m_link.m_outboundConnection = record;
     return true;
 }

@@ -1,0 +1,172 @@
+#include "SyncBottomView.h"
+
+#include "PaneFonts.h"
+#include "controls/Artwork.h"
+#include "controls/ColorButton.h"
+#include "dialogs/DialogUnits.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QProgressBar>
+
+namespace {
+
+const QColor kPanel(214, 221, 229);
+const QColor kCaption(255, 255, 255);
+const QColor kBusyCaption(128, 128, 128);
+
+// The bar was laid out in dialog units of its 8-point font.
+QFont BarFont()
+{
+    QFont font(QStringLiteral("Lucida Sans Unicode"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+constexpr int kBarUnitsHigh = 25;
+// Every button sits 7 units down and is 12 units high; "Add" keeps its place at the left end.
+constexpr int kButtonTopUnits = 7;
+constexpr int kButtonHeightUnits = 12;
+constexpr int kAddLeftUnits = 7;
+constexpr int kAddWidthUnits = 37;
+// The status line's bar: (135, 25) to (300, 35).
+constexpr int kProgressTop = 25;
+constexpr int kProgressWidth = 165;
+constexpr int kProgressHeight = 10;
+// The status text stops short of "Import Address Book".
+constexpr int kStatusGap = 8;
+
+} // namespace
+
+CSyncBottomView::CSyncBottomView(QWidget* parent) : QWidget(parent), m_statusFont(StatusFont())
+{
+    setObjectName(QStringLiteral("bottomBar"));
+    setAccessibleName(tr("Bottom bar"));
+    setAutoFillBackground(true);
+    QPalette panel = palette();
+    panel.setColor(QPalette::Window, kPanel);
+    setPalette(panel);
+    const CDialogUnits units(BarFont());
+    setFixedHeight(std::max(units.Y(kBarUnitsHigh), kProgressTop + kProgressHeight + 2));
+
+    m_addButton =
+        new CColorButton(kCaption, QStringLiteral("      Add"), CArtwork::AddButton, this);
+    m_addButton->setObjectName(QStringLiteral("addButton"));
+    m_addButton->setToolTip(tr("Choose files to send to the handheld (Ctrl+D)"));
+    m_addButton->setGeometry(
+        units.Rect(kAddLeftUnits, kButtonTopUnits, kAddWidthUnits, kButtonHeightUnits));
+    m_importButton = new CColorButton(kCaption, QStringLiteral("Import Address Book"), 0, this);
+    m_importButton->setObjectName(QStringLiteral("importButton"));
+    m_importButton->setToolTip(tr("Save the handheld's address book as a CSV file"));
+    m_emailButton =
+        new CColorButton(kCaption, QStringLiteral("      Email"), CArtwork::EmailButton, this);
+    m_emailButton->setObjectName(QStringLiteral("emailButton"));
+    m_emailButton->setToolTip(tr("Write an e-mail message to send to the handheld"));
+    for (CColorButton* button : {m_importButton, m_emailButton})
+        button->setGeometry(0, units.Y(kButtonTopUnits), 0, units.Y(kButtonHeightUnits));
+    // Tab order follows the bar from left to right.
+    setTabOrder(m_addButton, m_importButton);
+    setTabOrder(m_importButton, m_emailButton);
+
+    connect(m_addButton, &QPushButton::clicked, this, &CSyncBottomView::AddClicked);
+    connect(m_emailButton, &QPushButton::clicked, this, &CSyncBottomView::EmailClicked);
+    connect(m_importButton, &QPushButton::clicked, this, &CSyncBottomView::OnImport);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("statusProgress"));
+    m_progress->setGeometry(kStatusLeft, kProgressTop, kProgressWidth, kProgressHeight);
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 0);
+    m_progress->hide();
+    LayoutButtons();
+}
+
+QFont CSyncBottomView::StatusFont()
+{
+    return PaneFonts::OfCellHeight(16);
+}
+
+QString CSyncBottomView::ShownText() const
+{
+    return m_statusText.isEmpty() ? m_transferText : m_statusText;
+}
+
+void CSyncBottomView::SetStatusText(const QString& text)
+{
+    m_statusText = text;
+    UpdateStatus();
+}
+
+void CSyncBottomView::SetTransferText(const QString& text, int permille)
+{
+    m_transferText = text;
+    m_transferPermille = std::min(permille, 1000);
+    UpdateStatus();
+}
+
+void CSyncBottomView::UpdateStatus()
+{
+    const QString shown = ShownText();
+    // A request's own status has no measure of its progress: the bar runs as a marquee.
+    const bool measured = m_statusText.isEmpty() && m_transferPermille >= 0;
+    if (measured) {
+        m_progress->setRange(0, 1000);
+        m_progress->setValue(m_transferPermille);
+    } else {
+        m_progress->setRange(0, 0);
+    }
+    m_progress->setVisible(!shown.isEmpty());
+    m_progress->setAccessibleName(shown);
+    setAccessibleDescription(shown);
+    update();
+}
+
+void CSyncBottomView::SetBusy(bool busy)
+{
+    m_busy = busy;
+    m_importButton->SetCaptionColor(busy ? kBusyCaption : kCaption);
+}
+
+void CSyncBottomView::OnImport()
+{
+    // Refused without a word: the status line already says what runs.
+    if (m_busy)
+        return;
+    Q_EMIT ImportClicked();
+}
+
+void CSyncBottomView::LayoutButtons()
+{
+    const int right = width();
+    QRect email = m_emailButton->geometry();
+    email.setLeft(right - kEmailRightGap - kEmailWidth);
+    email.setWidth(kEmailWidth);
+    m_emailButton->setGeometry(email);
+    QRect import = m_importButton->geometry();
+    import.setLeft(right - kImportRightGap - kImportWidth);
+    import.setWidth(kImportWidth);
+    m_importButton->setGeometry(import);
+}
+
+void CSyncBottomView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutButtons();
+}
+
+void CSyncBottomView::paintEvent(QPaintEvent* event)
+{
+    Q_UNUSED(event);
+    const QString shown = ShownText();
+    if (shown.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setFont(m_statusFont);
+    painter.setPen(Qt::black);
+    const int right = m_importButton->geometry().left() - kStatusGap;
+    const QRect line(kStatusLeft, kStatusTop, std::max(0, right - kStatusLeft),
+                     height() - kStatusTop);
+    const QString text =
+        QFontMetrics(m_statusFont).elidedText(shown, Qt::ElideMiddle, line.width());
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
