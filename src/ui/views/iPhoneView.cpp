@@ -66,6 +66,9 @@ CiPhoneView::CiPhoneView(IPaneCommands& shared, IUserSeam& seam, QWidget* parent
         // The listing is read on the link's worker; it answers through the notices.
         if (m_session)
             m_session->StartRefresh();
+        // This computer's addresses may have changed since the help was written.
+        if (!IsDeviceConnected())
+            ShowConnectHelp();
     });
     RefreshCategories();
     ShowConnectHelp();
@@ -116,11 +119,19 @@ void CiPhoneView::CreateLists()
 
     m_body->addWidget(m_fileList);
     m_body->addWidget(m_connectHelp);
+}
 
-    // "Name" takes half the list and 150 more, "Size" the rest.
-    const int width = qMax(0, this->width() - kSelectorWidth);
+void CiPhoneView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // At the first real size: "Name" takes half the list and 150 more, "Size" the rest.
+    if (m_columnsSized || width() <= kSelectorWidth)
+        return;
+    m_columnsSized = true;
+    const int width = this->width() - kSelectorWidth;
     m_fileList->header()->resizeSection(0, width / 2 + 150);
     m_fileList->header()->resizeSection(1, width / 2);
+    m_fileList->FitLastColumn();
 }
 
 void CiPhoneView::Attach(CSyncSession* session, CLinkNotices* notices)
@@ -173,9 +184,11 @@ void CiPhoneView::ShowConnectHelp()
     QWidget* shown = m_fileList;
     if (!IsDeviceConnected()) {
         const quint16 listening = m_session ? m_session->ListeningPort() : 0;
-        m_connectHelp->setText(ConnectHelp::Text(QHostInfo::localHostName(),
-                                                 ConnectHelp::LocalAddresses(),
-                                                 listening ? listening : kDefaultPort));
+        const QString help =
+            ConnectHelp::Text(QHostInfo::localHostName(), ConnectHelp::LocalAddresses(),
+                              listening ? listening : kDefaultPort);
+        if (help != m_connectHelp->text())
+            m_connectHelp->setText(help);
         shown = m_connectHelp;
     }
     if (m_body->currentWidget() == shown)

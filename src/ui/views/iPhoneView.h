@@ -83,6 +83,9 @@ Q_SIGNALS:
     void StatusTextChanged(const QString& text);
     void BusyChanged(bool busy);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     enum class Request
     {
@@ -127,4 +130,5 @@ private:
     QString m_requestName; // the item downloaded, or the file the address book goes to
     CDownloadMeter m_meter;
     QString m_statusText;
+    bool m_columnsSized = false;
 };
