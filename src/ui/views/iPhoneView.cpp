@@ -88,7 +88,9 @@ void CiPhoneView::CreateLists()
     m_categoryList->setModel(m_categoryRows);
     m_categoryList->header()->resizeSection(0, kSelectorColumn);
     connect(m_categoryList, &CiPhoneTypeCtrl::CategoryChanged, this, [this](int index) {
-        if (const auto category = CDeviceCategory::FromIndex(index))
+        // The pane's own SelectCategory() comes back here too; it shows the rows itself.
+        const auto category = CDeviceCategory::FromIndex(index);
+        if (category && *category != m_category)
             SelectCategory(*category);
     });
 
