@@ -1,7 +1,6 @@
 #include "HarborlinkApp.h"
 
 #include "MainFrame.h"
-#include "PanePlaceholder.h"
 #include "PathArguments.h"
 #include "UserSeam.h"
 #include "dialogs/EmailDlg.h"
@@ -10,6 +9,7 @@
 #include "views/DesktopView.h"
 #include "views/LinkNotices.h"
 #include "views/SyncBottomView.h"
+#include "views/iPhoneView.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -78,9 +78,6 @@ void CHarborlinkApp::CreateMainWindow()
     m_frame = std::make_unique<CMainFrame>(m_commands);
     connect(m_frame.get(), &CMainFrame::Closed, this, [this] { Finish(0); });
     m_notices = new CLinkNotices(IUserSeam::Forwarder(), m_frame.get());
-    m_notices->SetBoxOwner(m_frame->GetDevicePane());
-    connect(m_notices, &CLinkNotices::HeaderTextChanged, m_frame->GetDevicePane(),
-            &CPanePlaceholder::SetStatusText);
     m_session = std::make_unique<CSyncSession>(m_config, m_passwords, m_notices);
     m_session->SetDeviceNotifier(m_notices);
     CDesktopView* desktop = m_frame->GetDesktopPane();
@@ -90,6 +87,7 @@ void CHarborlinkApp::CreateMainWindow()
     connect(m_notices, &CLinkNotices::QueuePassEnded, desktop, &CDesktopView::OnQueuePassEnded);
     connect(desktop, &CDesktopView::TransferTextChanged, m_frame->GetBottomBar(),
             &CSyncBottomView::SetTransferText);
+    m_frame->GetDevicePane()->Attach(m_session.get(), m_notices);
     m_commands.Attach(m_session.get(), m_frame.get(), desktop);
     connect(m_frame->GetBottomBar(), &CSyncBottomView::EmailClicked, this, [this] {
         CEmailDlg composer(CEmailDlg::SessionOutbox(*m_session), m_frame.get());
@@ -152,6 +150,8 @@ int CHarborlinkApp::ExitInstance()
     if (m_session) {
         if (m_notices)
             m_notices->Detach();
+        if (m_frame)
+            m_frame->GetDevicePane()->Attach(nullptr, nullptr);
         m_session->SaveQueue();
         m_commands.Attach(nullptr, nullptr);
         if (m_frame)

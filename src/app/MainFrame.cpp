@@ -1,9 +1,10 @@
 #include "MainFrame.h"
 
 #include "AboutDlg.h"
-#include "PanePlaceholder.h"
+#include "UserSeam.h"
 #include "views/DesktopView.h"
 #include "views/SyncBottomView.h"
+#include "views/iPhoneView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,8 +37,8 @@ CMainFrame::CMainFrame(IPaneCommands& shared, QWidget* parent) : QMainWindow(par
     m_splitter = new QSplitter(Qt::Vertical, client);
     m_splitter->setChildrenCollapsible(false);
     m_desktopPane = new CDesktopView(shared);
-    m_devicePane = new CPanePlaceholder(QStringLiteral("Files present on iPhone"), shared);
-    m_devicePane->setObjectName(QStringLiteral("devicePanePlaceholder"));
+    m_devicePane = new CiPhoneView(shared, IUserSeam::Forwarder());
+    m_devicePane->setObjectName(QStringLiteral("devicePane"));
     m_splitter->addWidget(m_desktopPane);
     m_splitter->addWidget(m_devicePane);
     // The desktop pane keeps its ideal height; the device pane takes the rest.
@@ -50,6 +51,12 @@ CMainFrame::CMainFrame(IPaneCommands& shared, QWidget* parent) : QMainWindow(par
     layout->addWidget(m_bottomBar);
     connect(m_bottomBar, &CSyncBottomView::AddClicked, this,
             [this] { m_desktopPane->OnAddFiles(); });
+    // The import is the device pane's request; the pane tells the bar its status and busy mark.
+    connect(m_bottomBar, &CSyncBottomView::ImportClicked, m_devicePane,
+            &CiPhoneView::OnImportAddressBook);
+    connect(m_devicePane, &CiPhoneView::StatusTextChanged, m_bottomBar,
+            &CSyncBottomView::SetStatusText);
+    connect(m_devicePane, &CiPhoneView::BusyChanged, m_bottomBar, &CSyncBottomView::SetBusy);
     setCentralWidget(client);
 
     CreateMenu();

@@ -5,7 +5,7 @@
 #include <QMainWindow>
 
 class CDesktopView;
-class CPanePlaceholder;
+class CiPhoneView;
 class CSyncBottomView;
 class IPaneCommands;
 class QSplitter;
@@ -18,14 +18,15 @@ class CMainFrame final : public QMainWindow
 {
     Q_OBJECT
 public:
-    // shared: the handling of the pane commands that the (placeholder) panes forward to.
+    // shared: the handling of the pane commands that both panes forward to.
     explicit CMainFrame(IPaneCommands& shared, QWidget* parent = nullptr);
 
     // Row 0: the desktop pane ("Files ready for transfer").
     CDesktopView* GetDesktopPane() const { return m_desktopPane; }
-    // Row 1: the device pane ("Files present on iPhone"); until it is built, a placeholder.
-    CPanePlaceholder* GetDevicePane() const { return m_devicePane; }
-    // The bottom bar under the splitter: its "Add" is the desktop pane's Add.
+    // Row 1: the device pane ("Files present on iPhone").
+    CiPhoneView* GetDevicePane() const { return m_devicePane; }
+    // The bottom bar under the splitter: its "Add" is the desktop pane's Add, its import the
+    // device pane's, and it shows the device pane's status.
     CSyncBottomView* GetBottomBar() const { return m_bottomBar; }
     QSplitter* Splitter() const { return m_splitter; }
 
@@ -53,7 +54,7 @@ private:
 
     QSplitter* m_splitter;
     CDesktopView* m_desktopPane;
-    CPanePlaceholder* m_devicePane;
+    CiPhoneView* m_devicePane;
     CSyncBottomView* m_bottomBar;
     int m_activePane = 0;
     QList<QKeySequence> m_consumed;

@@ -1,6 +1,5 @@
 #include "HarborlinkApp.h"
 #include "MainFrame.h"
-#include "PanePlaceholder.h"
 #include "SeamRecorder.h"
 #include "ShellCommands.h"
 #include "ShellFixture.h"
@@ -10,6 +9,7 @@
 #include "protocol/SyncSession.h"
 #include "views/DesktopView.h"
 #include "views/SyncBottomView.h"
+#include "views/iPhoneView.h"
 
 #include <QClipboard>
 #include <QKeyEvent>
@@ -73,6 +73,7 @@ private Q_SLOTS:
     void userGuide();
     void aboutBox();
     void bottomBarAddAndEmail();
+    void bottomBarImportAndStatus();
 
 private:
     void ActivatePane(int index);
@@ -368,6 +369,27 @@ void TestMainFrame::bottomBarAddAndEmail()
     QTest::mouseClick(m_frame->GetBottomBar()->EmailButton(), Qt::LeftButton);
     QCOMPARE(shown, u"CEmailDlg"_s);
     QCOMPARE(parent, m_frame);
+}
+
+// The bar's "Import Address Book" is the device pane's import; the pane's status and busy
+// mark show on the bar.
+void TestMainFrame::bottomBarImportAndStatus()
+{
+    CSyncBottomView& bar = *m_frame->GetBottomBar();
+    QTest::mouseClick(bar.ImportButton(), Qt::LeftButton);
+    QCOMPARE(m_seam->Texts(), QStringList{u"Satchel on the device is not connected.\nOpen Satchel "
+                                          u"on the device to perform import."_s});
+    QCOMPARE(m_seam->saveDialogs.size(), 0);
+
+    CiPhoneView& pane = *m_frame->GetDevicePane();
+    Q_EMIT pane.StatusTextChanged(u"Downloading \"x.txt\""_s);
+    Q_EMIT pane.BusyChanged(true);
+    QCOMPARE(bar.StatusText(), u"Downloading \"x.txt\""_s);
+    QVERIFY(bar.IsBusy());
+    Q_EMIT pane.StatusTextChanged(QString());
+    Q_EMIT pane.BusyChanged(false);
+    QCOMPARE(bar.StatusText(), QString());
+    QVERIFY(!bar.IsBusy());
 }
 
 QTEST_MAIN(TestMainFrame)
