@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -245,7 +246,7 @@ void CDesktopView::OnEntryBytes(const QString& entry, qint64 done, qint64 total)
 {
     const qint64 now = m_clock.elapsed();
     if (done == 0 || !m_status.IsActive())
-        m_status.Begin(QFileInfo(entry).fileName(), total, now);
+        m_status.Begin(QFileInfo(QDir::cleanPath(entry)).fileName(), total, now);
     m_status.Update(done, now);
     PublishTransferText();
 }
