@@ -30,7 +30,7 @@ const QColor kHintColor(110, 110, 110);
 // A box names this many paths of each kind, and counts the rest.
 constexpr int kMostNamed = 12;
 // The longest the window's thread takes paths at a stretch.
-constexpr qint64 kSliceMs = 25;
+constexpr qint64 kSliceMs = 20;
 
 // A dropped path as the file manager sent it, decoded: empty when its bytes are no text in
 // the file system's encoding, so that decoding them would name another file or none.
@@ -183,7 +183,9 @@ int CDesktopView::ContinueAdding()
     if (batch.send)
         StartTransfer();
     if (batch.next < batch.paths.size()) {
-        QTimer::singleShot(0, this, &CDesktopView::ContinueAdding);
+        // A timer, not a posted call: the window paints and serves its own timers between
+        // slices.
+        QTimer::singleShot(1, this, &CDesktopView::ContinueAdding);
         return added;
     }
 
