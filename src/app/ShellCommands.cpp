@@ -26,11 +26,14 @@ void CShellCommands::QueuePaths(const QStringList& paths)
         return;
     const QStringList existing = CPathArguments::Existing(paths);
     if (m_desktop) {
-        m_desktop->AddPaths(existing);
-    } else {
-        for (const QString& path : existing)
-            m_session->Queue().Add(path);
+        m_desktop->AddPaths(existing, {}, true);
+        // A cancelled dialog still starts a pass, which finds nothing new to do.
+        if (existing.isEmpty())
+            m_session->StartTransfer();
+        return;
     }
+    for (const QString& path : existing)
+        m_session->Queue().Add(path);
     m_session->StartTransfer();
 }
 

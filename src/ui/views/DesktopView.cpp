@@ -10,12 +10,15 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPainter>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -26,6 +29,8 @@ const QColor kPanel(214, 221, 229);
 const QColor kHintColor(110, 110, 110);
 // A box names this many paths of each kind, and counts the rest.
 constexpr int kMostNamed = 12;
+// The longest the window's thread takes paths at a stretch.
+constexpr qint64 kSliceMs = 20;
 
 // A dropped path as the file manager sent it, decoded: empty when its bytes are no text in
 // the file system's encoding, so that decoding them would name another file or none.
@@ -98,6 +103,8 @@ CDesktopView::~CDesktopView()
 
 void CDesktopView::Attach(CSyncSession* session)
 {
+    if (session != m_session)
+        m_pendingAdds.clear();
     m_session = session;
     m_model->SetQueue(session ? &session->Queue() : nullptr);
 }
@@ -129,43 +136,74 @@ void CDesktopView::UpdateListShown()
     update();
 }
 
-int CDesktopView::AddPaths(const QStringList& paths, const QStringList& unrepresentable)
+int CDesktopView::AddPaths(const QStringList& paths, const QStringList& unrepresentable, bool send)
 {
     if (!m_session)
         return 0;
-    QStringList badNames = unrepresentable;
-    QStringList special;
-    QStringList missing;
+    CPendingAdd batch;
+    batch.paths = paths;
+    batch.send = send;
+    batch.badNames = unrepresentable;
+    m_pendingAdds.append(batch);
+    // Behind a list still being taken: its turn comes, in order.
+    if (m_pendingAdds.size() > 1)
+        return 0;
+    return ContinueAdding();
+}
+
+int CDesktopView::ContinueAdding()
+{
+    if (m_pendingAdds.isEmpty() || !m_session)
+        return 0;
+    CPendingAdd& batch = m_pendingAdds.first();
+    QElapsedTimer slice;
+    slice.start();
     int added = 0;
-    for (const QString& path : paths) {
+    while (batch.next < batch.paths.size()) {
+        // Ten thousand paths take longer than the window may stand still: it goes on between
+        // slices.
+        if ((batch.next & 63) == 0 && slice.elapsed() >= kSliceMs)
+            break;
+        const QString& path = batch.paths[batch.next++];
         if (Unrepresentable(path)) {
-            badNames.append(path);
+            batch.badNames.append(path);
             continue;
         }
         // Looked up, never opened: opening a FIFO or a device would wait for a writer.
         const QFileInfo info(path);
         if (!info.exists())
-            missing.append(path);
+            batch.missing.append(path);
         else if (!info.isFile() && !info.isDir())
-            special.append(path);
+            batch.special.append(path);
         else if (m_session->Queue().Add(path))
             ++added;
         // A name already queued (in any case) is refused without a word.
     }
     m_model->Sync();
+    if (batch.send)
+        StartTransfer();
+    if (batch.next < batch.paths.size()) {
+        // A timer, not a posted call: the window paints and serves its own timers between
+        // slices.
+        QTimer::singleShot(1, this, &CDesktopView::ContinueAdding);
+        return added;
+    }
 
     QStringList sections;
-    if (!special.isEmpty())
+    if (!batch.special.isEmpty())
         sections.append(QStringLiteral("Only files and folders can be sent. These were not "
                                        "added:\n") +
-                        NamedList(special));
-    if (!badNames.isEmpty())
+                        NamedList(batch.special));
+    if (!batch.badNames.isEmpty())
         sections.append(QStringLiteral("These names are not valid in this system's file-name "
                                        "encoding and were not added:\n") +
-                        NamedList(badNames));
-    if (!missing.isEmpty())
+                        NamedList(batch.badNames));
+    if (!batch.missing.isEmpty())
         sections.append(QStringLiteral("These could not be found and were not added:\n") +
-                        NamedList(missing));
+                        NamedList(batch.missing));
+    m_pendingAdds.removeFirst();
+    if (!m_pendingAdds.isEmpty())
+        QTimer::singleShot(0, this, &CDesktopView::ContinueAdding);
     if (!sections.isEmpty())
         IUserSeam::Current().ShowMessage(window(), QStringLiteral("Satchel"),
                                          sections.join(QStringLiteral("\n\n")),
@@ -210,7 +248,7 @@ void CDesktopView::OnEntryBytes(const QString& entry, qint64 done, qint64 total)
 {
     const qint64 now = m_clock.elapsed();
     if (done == 0 || !m_status.IsActive())
-        m_status.Begin(QFileInfo(entry).fileName(), total, now);
+        m_status.Begin(QFileInfo(QDir::cleanPath(entry)).fileName(), total, now);
     m_status.Update(done, now);
     PublishTransferText();
 }
@@ -312,6 +350,5 @@ void CDesktopView::dropEvent(QDropEvent* event)
             paths.append(path);
     }
     event->acceptProposedAction();
-    AddPaths(paths, unrepresentable);
-    StartTransfer();
+    AddPaths(paths, unrepresentable, true);
 }

@@ -36,8 +36,11 @@ public:
     // Queues the paths that can be sent; the others are named in one box (special files,
     // names that the file system's encoding cannot hold, paths that do not exist). Duplicate
     // names are refused without a word. unrepresentable: paths already known to be such.
-    // Returns how many joined the queue.
-    int AddPaths(const QStringList& paths, const QStringList& unrepresentable = {});
+    // A long list is taken in slices between which the window goes on, in order with any
+    // other; send starts a queue pass after each slice. Returns how many joined the queue
+    // before it returned (all of a short list).
+    int AddPaths(const QStringList& paths, const QStringList& unrepresentable = {},
+                 bool send = false);
     // Starts a queue pass (one that runs already takes the new entries along).
     void StartTransfer();
     // The user's removal of row: off the queue by its path, and stopped if it is being sent.
@@ -76,6 +79,18 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    struct CPendingAdd
+    {
+        QStringList paths;
+        qsizetype next = 0;
+        bool send = false;
+        QStringList badNames;
+        QStringList special;
+        QStringList missing;
+    };
+
+    // Takes the next slice of the pending additions; returns how many joined the queue.
+    int ContinueAdding();
     void UpdateListShown();
     void PublishTransferText();
 
@@ -86,5 +101,6 @@ private:
     CQueueModel* m_model;
     CDesktopListCtrl* m_fileList;
     CTransferStatus m_status;
+    QList<CPendingAdd> m_pendingAdds;
     QElapsedTimer m_clock;
 };

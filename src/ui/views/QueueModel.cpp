@@ -27,11 +27,11 @@ void CQueueModel::SetQueue(CTransferQueue* queue)
         disconnect(m_queue, nullptr, this, nullptr);
     m_queue = queue;
     if (queue) {
-        // Queued whatever thread changes the queue, so the rows only ever change here.
-        connect(queue, &CTransferQueue::EntryAdded, this, &CQueueModel::ScheduleSync,
-                Qt::QueuedConnection);
-        connect(queue, &CTransferQueue::EntryRemoved, this, &CQueueModel::ScheduleSync,
-                Qt::QueuedConnection);
+        // A change made on another thread is queued here; either way a change only schedules
+        // one catch-up, so the rows only ever change on this thread, and ten thousand
+        // additions post one event, not ten thousand.
+        connect(queue, &CTransferQueue::EntryAdded, this, &CQueueModel::ScheduleSync);
+        connect(queue, &CTransferQueue::EntryRemoved, this, &CQueueModel::ScheduleSync);
     }
     Sync();
 }
