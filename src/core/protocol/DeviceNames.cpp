@@ -52,14 +52,14 @@ CPlace PlaceOf(const QString& top, const CPlace& place, const QString& folder)
 }
 
 void WalkFolder(const QString& top, const CPlace& place, qsizetype limit,
-                QList<CNameChange>& changes)
+                const std::atomic<bool>* stop, QList<CNameChange>& changes)
 {
     // Most trees hold only plain names: one pass over the names finds the folders that do
     // not, and only those are looked at in send order (two names there may become one).
     QSet<QString> oddFolders;
     QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
-    while (it.hasNext()) {
+    while (it.hasNext() && !(stop && stop->load())) {
         const QString path = it.next();
         if (!IsPlain(it.fileName()))
             oddFolders.insert(path.left(path.lastIndexOf(u'/')));
@@ -99,7 +99,7 @@ QList<CFolderEntry> FolderEntries(const QString& folder)
     return entries;
 }
 
-QList<CNameChange> Changes(const QString& path, qsizetype limit)
+QList<CNameChange> Changes(const QString& path, qsizetype limit, const std::atomic<bool>* stop)
 {
     QList<CNameChange> changes;
     const QFileInfo info(QDir::cleanPath(path));
@@ -108,7 +108,7 @@ QList<CNameChange> Changes(const QString& path, qsizetype limit)
     AddChange({}, name, deviceName, changes);
     if (info.isDir())
         WalkFolder(info.absoluteFilePath(), {name + u'/', Codec::DisplayName(deviceName) + u'/'},
-                   limit, changes);
+                   limit, stop, changes);
     return changes;
 }
 
