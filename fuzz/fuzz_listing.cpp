@@ -4,6 +4,7 @@
 #include "FuzzCheck.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
+#include "protocol/ListingEntry.h"
 #include "store/FileCatalogue.h"
 #include "store/FileCategory.h"
 
@@ -44,12 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // What the entry should give: its first non-empty "/"-separated part names the
         // category, the part after it (or nothing) is the item's name.
         const QStringList parts = text.split(u'/', Qt::SkipEmptyParts);
+        int found = -1;
         for (int category = 0; !parts.isEmpty() && category < FileCategory::kCount; ++category) {
             if (parts.first() == FileCategory::CategoryWord(category)) {
                 expected[category].append(parts.value(1));
+                found = category;
                 break;
             }
         }
+        // The listing exchange splits the bytes itself; it must agree with the text rule.
+        const ListingEntry::CParsed parsed = ListingEntry::Parse(entry);
+        CheckInvariant(parsed.category == found &&
+                           (found < 0 || Codec::FromWireName(parsed.name) == parts.value(1)),
+                       "an entry's bytes split as its text does");
     }
 
     CFileCatalogue& catalogue = Catalogue();

@@ -196,16 +196,19 @@ void TestNames::treeNames()
     TestFiles::Write(tree + u"/\u4e2d\u56fd.jpg"_s, "first");
     TestFiles::Write(tree + u"/\u65e5\u672c.jpg"_s, "second");
     TestFiles::Write(tree + u"/caf\u00e9/\u00e9t\u00e9.txt"_s, "summer");
+    TestFiles::Write(tree + u"/caf\u00e9/\u6771.txt"_s, "east");
     QVERIFY(m_link->Session().Queue().Add(tree));
-    QVERIFY(m_link->Notices().WaitFor(u"replaced Trip/\u65e5\u672c.jpg -> "_s));
+    QVERIFY(
+        m_link->Notices().WaitFor(u"replaced Trip/caf\u00e9/\u6771.txt -> Trip/caf\u00e9/_.txt"_s));
     QCOMPARE(m_link->Notices().Lines(u"replaced"_s),
              (QStringList{u"replaced Trip/\u4e2d\u56fd.jpg -> Trip/__.jpg"_s,
-                          u"replaced Trip/\u65e5\u672c.jpg -> "_s}));
+                          u"replaced Trip/\u65e5\u672c.jpg -> "_s,
+                          u"replaced Trip/caf\u00e9/\u6771.txt -> Trip/caf\u00e9/_.txt"_s}));
 
     QVERIFY(Admit());
     QCOMPARE(TestFiles::Snapshot(m_store->filePath(u"Folders"_s)),
              (QStringList{u"Trip"_s, u"Trip/__.jpg"_s, u"Trip/caf\u00e9"_s,
-                          u"Trip/caf\u00e9/\u00e9t\u00e9.txt"_s}));
+                          u"Trip/caf\u00e9/_.txt"_s, u"Trip/caf\u00e9/\u00e9t\u00e9.txt"_s}));
     QCOMPARE(TestFiles::Read(m_store->filePath(u"Folders/Trip/__.jpg"_s)), QByteArray("first"));
     QVERIFY(m_device->TraceLines("cmd").contains(Sent("Folders/Trip/caf\xe9/\xe9t\xe9.txt")));
 }

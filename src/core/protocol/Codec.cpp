@@ -137,6 +137,11 @@ QString FromWireName(QByteArrayView bytes)
 
 QString DeviceName(const QString& localName)
 {
+    // Nearly every name holds nothing above 255 and goes as it is: no copy is made of it.
+    const bool narrow = std::all_of(localName.cbegin(), localName.cend(),
+                                    [](QChar c) { return c.unicode() <= 255; });
+    if (narrow)
+        return localName;
     return FromWireName(ToWireName(localName, std::numeric_limits<qsizetype>::max()));
 }
 

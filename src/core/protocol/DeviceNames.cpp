@@ -3,7 +3,9 @@
 #include "protocol/Codec.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QSet>
+#include <algorithm>
 
 namespace DeviceNames {
 
@@ -27,18 +29,49 @@ void AddChange(const CPlace& parent, const QString& name, const QString& deviceN
         changes.append({parent.local + name, shown.isEmpty() ? shown : parent.device + shown});
 }
 
-void WalkFolder(const QString& folder, const CPlace& place, qsizetype limit,
-                QList<CNameChange>& changes)
+// A name that reaches the device and is shown there just as it is here.
+bool IsPlain(const QString& name)
 {
-    for (const CFolderEntry& entry : FolderEntries(folder)) {
-        if (changes.size() >= limit)
-            return;
-        const QString name = entry.info.fileName();
-        AddChange(place, name, entry.deviceName, changes);
-        if (entry.info.isDir() && !entry.deviceName.isEmpty()) {
-            const CPlace inner{place.local + name + u'/',
-                               place.device + Codec::DisplayName(entry.deviceName) + u'/'};
-            WalkFolder(entry.info.absoluteFilePath(), inner, limit, changes);
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.unicode() < 0x80 || (c.unicode() > 0x9f && c.unicode() <= 0xff);
+    });
+}
+
+// The local path and device path of a folder below the queued one (relative, "/" after each).
+CPlace PlaceOf(const QString& top, const CPlace& place, const QString& folder)
+{
+    CPlace inner = place;
+    const QString relative = QDir(top).relativeFilePath(folder);
+    for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u".")
+            continue;
+        inner.local += part + u'/';
+        inner.device += Codec::DisplayName(Codec::DeviceName(part)) + u'/';
+    }
+    return inner;
+}
+
+void WalkFolder(const QString& top, const CPlace& place, qsizetype limit,
+                const std::atomic<bool>* stop, QList<CNameChange>& changes)
+{
+    // Most trees hold only plain names: one pass over the names finds the folders that do
+    // not, and only those are looked at in send order (two names there may become one).
+    QSet<QString> oddFolders;
+    QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext() && !(stop && stop->load())) {
+        const QString path = it.next();
+        if (!IsPlain(it.fileName()))
+            oddFolders.insert(path.left(path.lastIndexOf(u'/')));
+    }
+    QStringList odd(oddFolders.cbegin(), oddFolders.cend());
+    odd.sort();
+    for (const QString& folder : std::as_const(odd)) {
+        const CPlace inner = PlaceOf(top, place, folder);
+        for (const CFolderEntry& entry : FolderEntries(folder)) {
+            if (changes.size() >= limit)
+                return;
+            AddChange(inner, entry.info.fileName(), entry.deviceName, changes);
         }
     }
 }
@@ -66,7 +99,7 @@ QList<CFolderEntry> FolderEntries(const QString& folder)
     return entries;
 }
 
-QList<CNameChange> Changes(const QString& path, qsizetype limit)
+QList<CNameChange> Changes(const QString& path, qsizetype limit, const std::atomic<bool>* stop)
 {
     QList<CNameChange> changes;
     const QFileInfo info(QDir::cleanPath(path));
@@ -75,7 +108,7 @@ QList<CNameChange> Changes(const QString& path, qsizetype limit)
     AddChange({}, name, deviceName, changes);
     if (info.isDir())
         WalkFolder(info.absoluteFilePath(), {name + u'/', Codec::DisplayName(deviceName) + u'/'},
-                   limit, changes);
+                   limit, stop, changes);
     return changes;
 }
 

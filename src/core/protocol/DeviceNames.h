@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QString>
+#include <atomic>
 
 // How local names read on the device. The device holds 8-bit names, so a local name may
 // arrive changed (see Codec::ToWireName), and two local names may arrive as one.
@@ -31,7 +32,8 @@ struct CNameChange
 };
 
 // The changed names of a queued file or folder (a folder with everything below it, at most
-// limit of them).
-QList<CNameChange> Changes(const QString& path, qsizetype limit);
+// limit of them). A set stop flag ends the walk of a large tree early.
+QList<CNameChange> Changes(const QString& path, qsizetype limit,
+                           const std::atomic<bool>* stop = nullptr);
 
 } // namespace DeviceNames

@@ -106,11 +106,12 @@ void CSyncSession::ReportNameChanges(const QString& path)
     constexpr qsizetype kMostChanges = 1000;
     QStringList originals;
     QStringList sentAs;
-    for (const DeviceNames::CNameChange& change : DeviceNames::Changes(path, kMostChanges)) {
+    for (const DeviceNames::CNameChange& change :
+         DeviceNames::Changes(path, kMostChanges, &m_link.m_stopListener)) {
         originals.append(change.original);
         sentAs.append(change.sentAs);
     }
-    if (!originals.isEmpty())
+    if (!originals.isEmpty() && !m_link.m_stopListener)
         m_desktop->OnNamesReplaced(originals, sentAs);
 }
 

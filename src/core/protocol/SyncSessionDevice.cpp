@@ -2,6 +2,7 @@
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
 #include "protocol/DeviceNotifier.h"
+#include "protocol/ListingEntry.h"
 #include "protocol/SyncSession.h"
 #include "store/FileCategory.h"
 
@@ -14,6 +15,25 @@ constexpr int kMaxListingMessages = 1'000'000;
 // Messages that are not entries are passed over, but a run this long is a device dripping
 // bytes, not listing.
 constexpr int kMaxIgnoredInARow = 64;
+
+// Sorts one entry into its category. A name that the last listing had at the same place is
+// shared with it rather than made anew, so a listing that did not change allocates nothing.
+void AddEntry(QByteArrayView message, const QList<QStringList>& previous,
+              QList<QStringList>& filled)
+{
+    const ListingEntry::CParsed entry = ListingEntry::Parse(message);
+    if (entry.category < 0)
+        return;
+    // Names are kept byte for byte, so that a download or a delete names the very item.
+    const QLatin1StringView name(entry.name);
+    QStringList& names = filled[entry.category];
+    const QStringList& before = previous.at(entry.category);
+    const qsizetype at = names.size();
+    if (at < before.size() && before.at(at) == name)
+        names.append(before.at(at));
+    else
+        names.append(QString(name));
+}
 
 } // namespace
 
@@ -31,7 +51,11 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
 {
     const auto deadline = std::chrono::steady_clock::now() + m_config.listingTimeout;
     bool ok = DropUnasked(socket) && SendWord(socket, Wire::kSendDeviceFiles) && RecvAck(socket);
-    QStringList entries;
+    const QList<QStringList> previous = m_catalogue.Categories();
+    QList<QStringList> filled(FileCategory::kCount);
+    for (int category = 0; category < FileCategory::kCount && category < previous.size();
+         ++category)
+        filled[category].reserve(previous.at(category).size());
     QByteArray message;
     int ignored = 0;
     for (int count = 0; ok; ++count) {
@@ -41,8 +65,8 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
             break;
         }
         if (message.contains('/')) {
-            // Kept byte for byte, so that a download or a delete names the very item.
-            entries.append(Codec::FromWireName(message));
+            if (previous.size() == FileCategory::kCount)
+                AddEntry(message, previous, filled);
             ok = SendWord(socket, Wire::kOk);
             ignored = 0;
         } else if (message == Wire::kEndDeviceFiles) {
@@ -59,7 +83,7 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
         ClearListing();
         return false;
     }
-    m_catalogue.FillFromDeviceList(entries);
+    m_catalogue.ReplaceCategories(std::move(filled));
     if (IDeviceNotifier* device = Device())
         device->RefreshFileList();
     return true;

@@ -160,6 +160,22 @@ void CFileCatalogue::FillFromDeviceList(const QStringList& devicePaths)
     m_categories.swap(filled);
 }
 
+QList<QStringList> CFileCatalogue::Categories() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_categories;
+}
+
+void CFileCatalogue::ReplaceCategories(QList<QStringList> categories)
+{
+    if (categories.size() != FileCategory::kCount)
+        return;
+    QMutexLocker locker(&m_lock);
+    m_categories.swap(categories);
+    // The old lists go after the lock, not under it.
+    locker.unlock();
+}
+
 void CFileCatalogue::ClearCategories()
 {
     QMutexLocker locker(&m_lock);

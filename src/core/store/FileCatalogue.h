@@ -33,6 +33,11 @@ public:
 
     // Device side.
     void FillFromDeviceList(const QStringList& devicePaths);
+    // The seven lists as they are now (shared with the catalogue, not copied).
+    QList<QStringList> Categories() const;
+    // Replaces all seven lists at once: readers see the old listing or the new one, whole. A
+    // list of any other length changes nothing.
+    void ReplaceCategories(QList<QStringList> categories);
     void ClearCategories();
     // Replaces one category's entries; returns the list's length, or 7 for an index out of range.
     int SetCategoryEntries(const QStringList& names, int category);
