@@ -1,6 +1,8 @@
 #include "LinkFixture.h"
+#include "TestFiles.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
 // A device finding its way in: the admission order, the password verdicts, peers that never
@@ -13,6 +15,8 @@ private Q_SLOTS:
     void rejectedPasswordKeepsListening();
     void silentPeerDoesNotHoldTheListener();
     void knownAddressSkipsNameAndBackChannel();
+    void reconnectMidExchangeKeepsTheNewConnection_data();
+    void reconnectMidExchangeKeepsTheNewConnection();
     void shutdownSaysGoodbyeOnBothChannels();
     void shutdownIsPromptMidExchange();
 };
@@ -85,6 +89,60 @@ void TestAdmission::knownAddressSkipsNameAndBackChannel()
     QVERIFY(trace.contains(QStringLiteral("> SendDeviceFiles")));
     QVERIFY(again->Lines().filter(QStringLiteral("accepted")).isEmpty());
     QCOMPARE(link.Notices().Header(), QStringLiteral("Connected to \"First\""));
+}
+
+void TestAdmission::reconnectMidExchangeKeepsTheNewConnection_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::newRow("queue pass") << false;
+    QTest::newRow("download") << true;
+}
+
+// The device comes back from its known address while an exchange of its first connection is
+// still waiting (its old connection went quiet). The old exchange's failure must close only
+// what it used: the new command channel stays, and no loss is reported for a device that is
+// back.
+void TestAdmission::reconnectMidExchangeKeepsTheNewConnection()
+{
+    QFETCH(bool, download);
+    CLinkFixture link(std::chrono::seconds(2));
+    QTemporaryDir dir;
+    const QString big =
+        TestFiles::Write(dir.filePath(QStringLiteral("big.bin")), QByteArray(1 << 20, 'x'));
+    TestFiles::Write(dir.filePath(QStringLiteral("store/Documents/big.bin")),
+                     QByteArray(1 << 20, 'y'));
+    if (!download)
+        link.Session().Queue().Add(big);
+    // The first connection stops answering in the middle of the body on the channel in use.
+    auto first = link.StartDevice(
+        {QStringLiteral("--stall-after"), download ? QStringLiteral("12") : QStringLiteral("40"),
+         QStringLiteral("--on-channel"), download ? QStringLiteral("back") : QStringLiteral("cmd"),
+         QStringLiteral("--store"), dir.filePath(QStringLiteral("store"))});
+    if (download) {
+        QVERIFY(CLinkFixture::WaitForPassEnd(*first));
+        QVERIFY(!first->WaitForLine(QStringLiteral("accepted")).isNull());
+        QVERIFY(link.Session().StartRequest(kRequestDownload, QStringLiteral("Documents/big.bin"),
+                                            dir.filePath(QStringLiteral("out"))));
+        QVERIFY(CLinkFixture::WaitForTrace(*first, QStringLiteral("back"),
+                                           QStringLiteral("> FileReceive")));
+    } else {
+        QVERIFY(CLinkFixture::WaitForTrace(*first, QStringLiteral("cmd"),
+                                           QStringLiteral("> FileSend")));
+    }
+
+    // The same address, a port of its own (the first one still holds the usual one).
+    auto again = link.StartDevice({QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY(CLinkFixture::WaitForPassEnd(*again));
+    if (download)
+        QVERIFY(link.Notices().WaitFor(QStringLiteral("requestDone"), 1, std::chrono::seconds(10)));
+    // Whatever the old exchange did on failing, the new connection still carries a pass.
+    link.Session().Queue().Add(
+        TestFiles::Write(dir.filePath(QStringLiteral("later.txt")), QByteArray("later")));
+    link.Session().StartTransfer();
+    QVERIFY2(!again->WaitForLine(QStringLiteral("received Documents/later.txt"), 10000).isNull(),
+             qPrintable(again->TraceLines("cmd").join(u'|')));
+    QCOMPARE(link.Notices().Count(QStringLiteral("linkError 0")), 0);
+    QCOMPARE(link.Notices().Header(), QStringLiteral("Connected to \"Satchel Sim\""));
 }
 
 void TestAdmission::shutdownSaysGoodbyeOnBothChannels()

@@ -175,8 +175,10 @@ void CSyncSession::EndConnections()
     m_link.CloseConnections();
 }
 
-void CSyncSession::ReportLoss()
+void CSyncSession::ReportLoss(CLinkState::Standing used)
 {
+    if (used != CLinkState::Standing::kCurrent)
+        return;
     if (m_link.m_lossReported.exchange(true))
         return;
     if (IDeviceNotifier* device = Device())

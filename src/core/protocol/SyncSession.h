@@ -119,8 +119,9 @@ private:
     // The desktop is closing: says "EndConnection" on each open current channel, then closes
     // both.
     void EndConnections();
-    // Shows the connection-lost notice once per admitted device.
-    void ReportLoss();
+    // Shows the connection-lost notice once per admitted device, for a connection of its latest
+    // admission: a failure on one that a reconnect replaced meanwhile is no loss to the user.
+    void ReportLoss(CLinkState::Standing used);
     void ClearListing();
 
     // The wire primitives: every message is one send; an acknowledgement is the two bytes

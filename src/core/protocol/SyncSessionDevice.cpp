@@ -54,8 +54,12 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
         }
     }
     if (!ok) {
-        m_link.CloseConnections();
-        ClearListing();
+        // A listing that failed on a connection a reconnect has replaced leaves the newer
+        // admission's listing alone.
+        const bool current = m_link.StandingOf(socket) == CLinkState::Standing::kCurrent;
+        m_link.CloseAfterFailure(socket);
+        if (current)
+            ClearListing();
         return false;
     }
     m_catalogue.FillFromDeviceList(entries);
@@ -73,7 +77,7 @@ Outcome CSyncSession::RequestDelete(const CSocket& socket, const QString& device
                     SendWord(socket, Codec::ToWireName(devicePath, Wire::kMaxNameBytes)) &&
                     RecvWord(socket, verdict, Wire::kDownloadMessageSize, {Wire::kOk}) > 0;
     if (!ok) {
-        m_link.CloseConnections();
+        m_link.CloseAfterFailure(socket);
         return Outcome::kFailed;
     }
     if (verdict != Wire::kOk)

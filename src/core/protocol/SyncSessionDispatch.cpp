@@ -39,7 +39,7 @@ void CSyncSession::PumpQueue()
         failed = SendQueue(*socket) == Outcome::kFailed;
     }
     if (failed)
-        m_link.CloseConnections();
+        m_link.CloseAfterFailure(*socket);
 }
 
 bool CSyncSession::StartRequest(RequestKind kind, const QString& first, const QString& second)
@@ -83,7 +83,7 @@ Outcome CSyncSession::RunRequest(RequestKind kind, const QString& first, const Q
         break;
     }
     if (result == Outcome::kFailed)
-        m_link.CloseConnections();
+        m_link.CloseAfterFailure(*back);
     return result;
 }
 

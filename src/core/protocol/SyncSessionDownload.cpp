@@ -102,8 +102,9 @@ Outcome CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& de
         }
     }
     if (!ok) {
+        const CLinkState::Standing used = m_link.StandingOf(socket);
         RequestDeviceFiles(socket);
-        ReportLoss();
+        ReportLoss(used);
         return Outcome::kFailed;
     }
     IDeviceNotifier* device = Device();
@@ -117,12 +118,12 @@ Outcome CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& de
 Outcome CSyncSession::RequestContacts(const CSocket& socket, const QString& filePath)
 {
     if (CheckPassword(socket) != Outcome::kDone || !SendAndAck(socket, Wire::kSendContacts)) {
-        m_link.CloseConnections();
+        m_link.CloseAfterFailure(socket);
         return Outcome::kFailed;
     }
     const Outcome result = m_channel.ReceiveFile(socket, filePath);
     if (result == Outcome::kFailed) {
-        ReportLoss();
+        ReportLoss(m_link.StandingOf(socket));
         return Outcome::kFailed;
     }
     IDeviceNotifier* device = Device();

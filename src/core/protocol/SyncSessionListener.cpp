@@ -69,6 +69,7 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
 
     std::unique_lock admission(m_admissionLock);
     bool known = false;
+    bool connectedBack = false;
     {
         std::lock_guard lock(m_link.m_lock);
         if (m_link.m_stopListener) {
@@ -82,7 +83,13 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
                 record->socket->Shutdown();
             record->socket = socket;
             record->state = kConnectionReady;
+            record->admission = ++m_link.m_admissions;
             m_link.m_inboundConnection = record;
+            // Its own back-channel, even if another device was served meanwhile.
+            if (CDeviceConnection* back = m_link.m_outboundConnections.FindByAddress(address)) {
+                m_link.m_outboundConnection = back;
+                connectedBack = true;
+            }
         }
     }
     if (!known) {
@@ -101,10 +108,14 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
             record->socket = socket;
             record->address = address;
             record->port = port;
+            record->admission = ++m_link.m_admissions;
             m_link.m_inboundConnection = m_link.m_inboundConnections.Add(std::move(record));
         }
-        ConnectBack(address);
     }
+    // A known device keeps its back-channel; one whose back-channel a failure has closed
+    // while its command channel stayed (it had reconnected meanwhile) gets a new one.
+    if (!connectedBack)
+        ConnectBack(address);
     {
         std::lock_guard command(m_commandLock);
         RequestDeviceFiles(*socket);
@@ -138,6 +149,7 @@ bool CSyncSession::ConnectBack(const QByteArray& address)
     }
     record->socket = socket;
     record->state = kConnectionReady;
+    record->admission = m_link.m_admissions;
     m_link.m_outboundConnection = record;
     return true;
 }

@@ -68,7 +68,7 @@ Outcome CSyncSession::SendOneFile(const CSocket& socket, const QString& path,
         if (result != Outcome::kFailed)
             return result;
     }
-    ReportLoss();
+    ReportLoss(m_link.StandingOf(socket));
     RequestDeviceFiles(socket);
     return Outcome::kFailed;
 }
@@ -76,7 +76,7 @@ Outcome CSyncSession::SendOneFile(const CSocket& socket, const QString& path,
 Outcome CSyncSession::SendFolder(const CSocket& socket, const QString& name, const QString& path)
 {
     if (!SendAndAck(socket, Wire::kDirectorySend)) {
-        ReportLoss();
+        ReportLoss(m_link.StandingOf(socket));
         RequestDeviceFiles(socket);
         return Outcome::kFailed;
     }
@@ -85,7 +85,7 @@ Outcome CSyncSession::SendFolder(const CSocket& socket, const QString& name, con
     Outcome result =
         SendFolderContents(socket, path, CategoryFolder(FileCategory::kFolders) + name);
     if (!SendAndAck(socket, Wire::kEndDirectory) && result != Outcome::kFailed) {
-        ReportLoss();
+        ReportLoss(m_link.StandingOf(socket));
         RequestDeviceFiles(socket);
         result = Outcome::kFailed;
     }
@@ -101,7 +101,7 @@ Outcome CSyncSession::SendFolderContents(const CSocket& socket, const QString& p
 {
     if (!SendAndAck(socket, Wire::kDirectoryName) ||
         !SendAndAck(socket, Codec::ToWireName(deviceFolder, Wire::kMaxNameBytes))) {
-        ReportLoss();
+        ReportLoss(m_link.StandingOf(socket));
         RequestDeviceFiles(socket);
         return Outcome::kFailed;
     }
