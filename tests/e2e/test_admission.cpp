@@ -1,3 +1,4 @@
+#include "DelayRelay.h"
 #include "LinkFixture.h"
 #include "TestFiles.h"
 
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void knownAddressSkipsNameAndBackChannel();
     void reconnectMidExchangeKeepsTheNewConnection_data();
     void reconnectMidExchangeKeepsTheNewConnection();
+    void slowNetworkListingIsNotCut();
     void shutdownSaysGoodbyeOnBothChannels();
     void shutdownIsPromptMidExchange();
 };
@@ -143,6 +145,33 @@ void TestAdmission::reconnectMidExchangeKeepsTheNewConnection()
              qPrintable(again->TraceLines("cmd").join(u'|')));
     QCOMPARE(link.Notices().Count(QStringLiteral("linkError 0")), 0);
     QCOMPARE(link.Notices().Header(), QStringLiteral("Connected to \"Satchel Sim\""));
+}
+
+// Every listing entry costs a round trip: a device with many files behind a slow network takes
+// longer than any fixed bound for the whole listing, yet keeps a network's pace and is never
+// cut off.
+void TestAdmission::slowNetworkListingIsNotCut()
+{
+    constexpr int kEntries = 60;
+    constexpr auto kDelay = std::chrono::milliseconds(15);
+    // Two delays a round trip make the listing take about 1.8 s: well past a 1 s window, at
+    // a pace (30 ms an entry) well inside 200 ms an entry.
+    CLinkFixture link(std::chrono::seconds(3), [](CLinkConfig& config) {
+        config.listingTimeout = std::chrono::seconds(1);
+        config.listingEntryTime = std::chrono::milliseconds(200);
+    });
+    QTemporaryDir store;
+    for (int i = 0; i < kEntries; ++i)
+        TestFiles::Write(store.filePath(QStringLiteral("Images/photo%1.jpg").arg(i)), "p");
+    CDelayRelay relay("127.0.0.1", link.Session().ListeningPort(), kDelay, "127.0.0.2");
+    auto device =
+        link.StartDevice({QStringLiteral("--store"), store.path(), QStringLiteral("--desktop-port"),
+                          QString::number(relay.Port())});
+    QVERIFY2(CLinkFixture::WaitForPassEnd(*device, 1, 20000),
+             qPrintable(device->TraceLines("cmd").join(u'|')));
+    QCOMPARE(link.Session().Catalogue().CountInCategory(3), kEntries);
+    QVERIFY(link.Session().HasConnection());
+    QCOMPARE(link.Notices().Count(QStringLiteral("linkError 0")), 0);
 }
 
 void TestAdmission::shutdownSaysGoodbyeOnBothChannels()

@@ -10,7 +10,7 @@
 // in use, and the flags that the listener and the queue pump share. One device is served at a
 // time; two sessions never share any of it.
 //
-// Lock order: a session's exchange locks (admission, then command channel or back-channel)
+// Lock order: a session's admission lock, then a connection's exchange lock (CSocket),
 // are taken before m_lock, never after it. m_lock is the innermost lock and is held only to
 // read or change the fields below, never across a send or a receive.
 class CLinkState final

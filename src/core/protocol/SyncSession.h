@@ -160,9 +160,9 @@ private:
     // Connections still in their password exchange, oldest first.
     std::list<std::shared_ptr<CSocket>> m_pendingSockets;
 
-    std::mutex m_admissionLock;   // one admission at a time past the password
-    std::mutex m_commandLock;     // one exchange at a time on the command channel
-    std::mutex m_backChannelLock; // one exchange at a time on the back-channel
+    // One admission at a time past the password. Taken before a connection's exchange lock
+    // (CSocket::ExchangeLock), which is taken before the link state's lock.
+    std::mutex m_admissionLock;
     std::atomic<bool> m_requestRunning{false};
     std::atomic<bool> m_refreshRunning{false};
     std::atomic<bool> m_listingCleared{false};

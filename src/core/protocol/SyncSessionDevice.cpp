@@ -5,6 +5,7 @@
 #include "protocol/SyncSession.h"
 #include "store/FileCategory.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -29,13 +30,14 @@ void CSyncSession::RequestDeviceName(const CSocket& socket)
 
 bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
 {
-    const auto deadline = std::chrono::steady_clock::now() + m_config.listingTimeout;
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + m_config.listingTimeout;
     bool ok = DropUnasked(socket) && SendWord(socket, Wire::kSendDeviceFiles) && RecvAck(socket);
     QStringList entries;
     QByteArray message;
     int ignored = 0;
     for (int count = 0; ok; ++count) {
-        if (count >= kMaxListingMessages || std::chrono::steady_clock::now() >= deadline ||
+        if (count >= kMaxListingMessages || Clock::now() >= deadline ||
             RecvWord(socket, message, Wire::kListingEntrySize, {Wire::kEndDeviceFiles}) <= 0) {
             ok = false;
             break;
@@ -44,6 +46,9 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
             entries.append(Codec::FromAnsi(message));
             ok = SendWord(socket, Wire::kOk);
             ignored = 0;
+            // Each entry buys the listing time for one more, up to a full window in hand.
+            deadline = std::min(deadline + m_config.listingEntryTime,
+                                Clock::now() + m_config.listingTimeout);
         } else if (message == Wire::kEndDeviceFiles) {
             // The listing is whole even if this last "OK" does not go out.
             SendWord(socket, Wire::kOk);

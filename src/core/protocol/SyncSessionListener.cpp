@@ -95,7 +95,7 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
     if (!known) {
         m_link.m_lossReported = false;
         {
-            std::lock_guard command(m_commandLock);
+            std::lock_guard exchange(socket->ExchangeLock());
             RequestDeviceName(*socket);
         }
         {
@@ -116,11 +116,15 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
     // while its command channel stayed (it had reconnected meanwhile) gets a new one.
     if (!connectedBack)
         ConnectBack(address);
+    // The listing may take long on a slow network: the next device is admitted meanwhile
+    // (its exchanges run on its own connection).
+    admission.unlock();
     {
-        std::lock_guard command(m_commandLock);
+        std::lock_guard exchange(socket->ExchangeLock());
+        if (m_link.m_stopListener)
+            return;
         RequestDeviceFiles(*socket);
     }
-    admission.unlock();
     PumpQueue();
 }
 
