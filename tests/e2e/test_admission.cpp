@@ -21,6 +21,7 @@ private Q_SLOTS:
     void slowNetworkListingIsNotCut();
     void shutdownSaysGoodbyeOnBothChannels();
     void shutdownIsPromptMidExchange();
+    void shutdownSaysGoodbyeBetweenExchanges();
 };
 
 void TestAdmission::admitsInOrder()
@@ -205,6 +206,39 @@ void TestAdmission::shutdownIsPromptMidExchange()
     timer.start();
     link.EndSession();
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+}
+
+// Closing while a pass runs: the goodbye must never land inside an exchange, where the device
+// would read it as a name, a size or an answer.
+void TestAdmission::shutdownSaysGoodbyeBetweenExchanges()
+{
+    // Where the pass is when the desktop closes is a matter of timing: a few rounds.
+    for (int round = 0; round < 3; ++round) {
+        CLinkFixture link;
+        QTemporaryDir dir;
+        for (int i = 0; i < 40; ++i) {
+            link.Session().Queue().Add(
+                TestFiles::Write(dir.filePath(QStringLiteral("f%1.txt").arg(i)),
+                                 QByteArray(100, char('a' + i % 26))));
+        }
+        // Behind a slow network the pass spends nearly all its time inside its exchanges.
+        CDelayRelay relay("127.0.0.1", link.Session().ListeningPort(),
+                          std::chrono::milliseconds(10), "127.0.0.2");
+        auto device =
+            link.StartDevice({QStringLiteral("--desktop-port"), QString::number(relay.Port())});
+        QVERIFY2(CLinkFixture::WaitForTrace(*device, QStringLiteral("cmd"),
+                                            QStringLiteral("> FileSend"), 2 + round),
+                 qPrintable(device->TraceLines("cmd").join(u'|')));
+        link.EndSession();
+        QVERIFY(!device->WaitForLine(QStringLiteral("closed cmd")).isNull());
+        const QStringList trace = device->TraceLines("cmd");
+        const qsizetype goodbye = trace.indexOf(QStringLiteral("> EndConnection"));
+        if (goodbye >= 0) {
+            QVERIFY2(goodbye >= 2 && trace.at(goodbye - 2) == QStringLiteral("> EndFiles") &&
+                         trace.at(goodbye - 1) == QStringLiteral("< OK"),
+                     qPrintable(trace.mid(std::max<qsizetype>(0, goodbye - 6)).join(u'|')));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAdmission)

@@ -116,8 +116,8 @@ private:
                                const QString& deviceFolder);
     bool ReceiveItem(const CSocket& socket, CDownloadFolder& destination,
                      const QString& relativePath, QStringList& refused);
-    // The desktop is closing: says "EndConnection" on each open current channel, then closes
-    // both.
+    // The desktop is closing: stops the workers at a message boundary, says "EndConnection" on
+    // each current channel that is between exchanges, then closes both.
     void EndConnections();
     // Shows the connection-lost notice once per admitted device, for a connection of its latest
     // admission: a failure on one that a reconnect replaced meanwhile is no loss to the user.

@@ -14,6 +14,10 @@ Outcome CSyncSession::SendQueue(const CSocket& socket)
     // Each pass works on its own copy: entries added meanwhile wait for the next pass.
     const QStringList entries = m_queue.Entries();
     for (const QString& path : entries) {
+        // The desktop is closing: the pass ends here, in step, so that the goodbye that
+        // follows lands between exchanges.
+        if (m_link.m_stopListener)
+            break;
         // Removed by the user since the copy was taken: not sent.
         if (!m_queue.Contains(path))
             continue;
