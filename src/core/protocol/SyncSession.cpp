@@ -33,6 +33,7 @@ CSyncSession::~CSyncSession()
         for (const auto& socket : m_pendingSockets)
             socket->Shutdown();
     }
+    m_pendingEnded.notify_all();
     EndConnections();
     m_link.CloseAll();
     m_workers.Close();

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <condition_variable>
 #include <initializer_list>
 #include <list>
 #include <memory>
@@ -155,8 +156,10 @@ private:
 
     CSocket m_listenSocket;
     std::atomic<quint16> m_listenPort{0};
-    std::atomic<int> m_pendingAdmissions{0};
-    std::mutex m_pendingLock; // guards m_pendingSockets
+    std::mutex m_pendingLock; // guards m_pendingSockets and m_pendingAdmissions
+    // Admission workers still running their password exchange, evicted ones included.
+    int m_pendingAdmissions = 0;
+    std::condition_variable m_pendingEnded; // an admission worker left its password exchange
     // Connections still in their password exchange, oldest first.
     std::list<std::shared_ptr<CSocket>> m_pendingSockets;
 

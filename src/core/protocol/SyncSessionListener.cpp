@@ -24,26 +24,32 @@ void CSyncSession::ListenerThread()
         // never answers cannot keep the next device waiting. A flood of such peers is capped:
         // the longest-waiting one makes room, so a device that arrives in the middle of the
         // flood still gets its exchange (refusing the newcomer would shut it out for as long
-        // as the flood lasts). Evicted workers end at once; the hard cap on workers only
-        // guards against them not having ended yet.
-        if (m_pendingAdmissions.load() >= 2 * m_config.maxPendingAdmissions) {
-            socket->Shutdown();
-            continue;
-        }
+        // as the flood lasts). Evicted workers are woken at once, but on a busy machine they
+        // may not have ended yet: the hard cap on workers then waits for one of them to end
+        // (bounded), and never refuses the newcomer for it.
         {
-            std::lock_guard lock(m_pendingLock);
+            std::unique_lock lock(m_pendingLock);
+            m_pendingEnded.wait_for(lock, m_config.receiveTimeout, [this] {
+                return m_pendingAdmissions < 2 * m_config.maxPendingAdmissions ||
+                       m_link.m_stopListener;
+            });
+            if (m_link.m_stopListener || m_pendingAdmissions >= 2 * m_config.maxPendingAdmissions) {
+                // Only a worker stuck far past its wake-up gets here.
+                socket->Shutdown();
+                continue;
+            }
             if (int(m_pendingSockets.size()) >= m_config.maxPendingAdmissions) {
                 m_pendingSockets.front()->Shutdown();
                 m_pendingSockets.pop_front();
             }
             m_pendingSockets.push_back(socket);
+            ++m_pendingAdmissions;
         }
-        ++m_pendingAdmissions;
         const bool started =
             m_workers.Start([this, socket, address, port] { AdmitDevice(socket, address, port); });
         if (!started) {
-            --m_pendingAdmissions;
             std::lock_guard lock(m_pendingLock);
+            --m_pendingAdmissions;
             m_pendingSockets.remove(socket);
         }
     }
@@ -60,8 +66,9 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
         evicted = it == m_pendingSockets.end();
         if (!evicted)
             m_pendingSockets.erase(it);
+        --m_pendingAdmissions;
     }
-    --m_pendingAdmissions;
+    m_pendingEnded.notify_all();
     if (!valid || evicted || m_link.m_stopListener) {
         socket->Shutdown();
         return;
