@@ -1,11 +1,12 @@
-// Listing entries as the device sends them ("Documents/a.pdf", one per message), turned into
-// text and sorted into the catalogue's seven categories. The input is split into entries at
-// each "\n"; each entry is cut to what one listing receive can bring.
+// Listing entries as the device sends them ("Documents/a.pdf", one per message), read by the
+// listing reader, turned into text and sorted into the catalogue's seven categories. The input
+// is split into messages at each "\n"; each is cut to what one listing receive can bring.
 #include "FuzzCheck.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
-#include "store/FileCategory.h"
+#include "protocol/ListingReader.h"
 #include "store/FileCatalogue.h"
+#include "store/FileCategory.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -46,6 +47,26 @@ CFileCatalogue& Catalogue()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    // The reader answers exactly the messages that hold a "/", keeps them in order, and ends
+    // at the end word or at a closed connection.
+    CListingReader reader;
+    QStringList answered;
+    for (const QByteArray& message : input.split('\n')) {
+        const QByteArray cut = message.left(Wire::kListingEntrySize);
+        const CListingReader::Next next = reader.Take(cut);
+        CheckInvariant((next == CListingReader::Next::kAnswer) == cut.contains('/'),
+                       "exactly the messages with a \"/\" are answered");
+        if (next == CListingReader::Next::kAnswer)
+            answered.append(Codec::FromAnsi(cut));
+        CheckInvariant(next != CListingReader::Next::kDone || cut == Wire::kEndDeviceFiles,
+                       "only the end word ends a listing");
+        CheckInvariant(next != CListingReader::Next::kFail || !cut.contains('/'),
+                       "an entry never fails the listing");
+        if (next == CListingReader::Next::kDone || next == CListingReader::Next::kFail)
+            break;
+    }
+    CheckInvariant(reader.Entries() == answered, "the reader keeps what it answered, in order");
+
     QStringList entries;
     std::array<QStringList, FileCategory::kCount> expected;
     for (const QByteArray& message : input.split('\n')) {

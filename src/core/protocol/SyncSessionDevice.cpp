@@ -2,21 +2,12 @@
 #include "link/DeviceNotifier.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
+#include "protocol/ListingReader.h"
 #include "protocol/SyncSession.h"
 #include "store/FileCategory.h"
 
 #include <algorithm>
 #include <chrono>
-
-namespace {
-
-// A listing this long is not a listing: the device is flooding us.
-constexpr int kMaxListingMessages = 1'000'000;
-// Messages that are not entries are passed over, but a run this long is a device dripping
-// bytes, not listing.
-constexpr int kMaxIgnoredInARow = 64;
-
-} // namespace
 
 void CSyncSession::RequestDeviceName(const CSocket& socket)
 {
@@ -33,29 +24,24 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + m_config.listingTimeout;
     bool ok = DropUnasked(socket) && SendWord(socket, Wire::kSendDeviceFiles) && RecvAck(socket);
-    QStringList entries;
+    CListingReader reader;
     QByteArray message;
-    int ignored = 0;
-    for (int count = 0; ok; ++count) {
-        if (count >= kMaxListingMessages || Clock::now() >= deadline ||
-            RecvWord(socket, message, Wire::kListingEntrySize, {Wire::kEndDeviceFiles}) <= 0) {
+    while (ok) {
+        if (Clock::now() >= deadline ||
+            RecvWord(socket, message, Wire::kListingEntrySize, {Wire::kEndDeviceFiles}) < 0)
+            message.clear();
+        const CListingReader::Next next = reader.Take(message);
+        if (next == CListingReader::Next::kFail) {
             ok = false;
-            break;
-        }
-        if (message.contains('/')) {
-            entries.append(Codec::FromAnsi(message));
+        } else if (next == CListingReader::Next::kAnswer) {
             ok = SendWord(socket, Wire::kOk);
-            ignored = 0;
             // Each entry buys the listing time for one more, up to a full window in hand.
             deadline = std::min(deadline + m_config.listingEntryTime,
                                 Clock::now() + m_config.listingTimeout);
-        } else if (message == Wire::kEndDeviceFiles) {
+        } else if (next == CListingReader::Next::kDone) {
             // The listing is whole even if this last "OK" does not go out.
             SendWord(socket, Wire::kOk);
             break;
-        } else {
-            // Not answered: the next message is read.
-            ok = ++ignored <= kMaxIgnoredInARow;
         }
     }
     if (!ok) {
@@ -67,7 +53,7 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
             ClearListing();
         return false;
     }
-    m_catalogue.FillFromDeviceList(entries);
+    m_catalogue.FillFromDeviceList(reader.Entries());
     if (IDeviceNotifier* device = Device())
         device->RefreshFileList();
     return true;
