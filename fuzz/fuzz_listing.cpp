@@ -1,10 +1,11 @@
-// Listing entries as the device sends them ("Documents/a.pdf", one per message), turned into
-// text and sorted into the catalogue's seven categories. The input is split into entries at
-// each "\n"; each entry is cut to what one listing receive can bring.
+// Listing entries as the device sends them ("Documents/a.pdf", one per message), read by the
+// listing reader, turned into text and sorted into the catalogue's seven categories. The input
+// is split into messages at each "\n"; each is cut to what one listing receive can bring.
 #include "FuzzCheck.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
 #include "protocol/ListingEntry.h"
+#include "protocol/ListingReader.h"
 #include "store/FileCatalogue.h"
 #include "store/FileCategory.h"
 
@@ -35,6 +36,28 @@ CFileCatalogue& Catalogue()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    // The reader answers exactly the messages that hold a "/", keeps them in order, and ends
+    // at the end word or at a closed connection.
+    CListingReader reader;
+    QList<QStringList> answered(FileCategory::kCount);
+    for (const QByteArray& message : input.split('\n')) {
+        const QByteArray cut = message.left(Wire::kListingEntrySize);
+        const CListingReader::Next next = reader.Take(cut);
+        CheckInvariant((next == CListingReader::Next::kAnswer) == cut.contains('/'),
+                       "exactly the messages with a \"/\" are answered");
+        if (const ListingEntry::CParsed parsed = ListingEntry::Parse(cut);
+            next == CListingReader::Next::kAnswer && parsed.category >= 0)
+            answered[parsed.category].append(QString::fromLatin1(parsed.name));
+        CheckInvariant(next != CListingReader::Next::kDone || cut == Wire::kEndDeviceFiles,
+                       "only the end word ends a listing");
+        CheckInvariant(next != CListingReader::Next::kFail || !cut.contains('/'),
+                       "an entry never fails the listing");
+        if (next == CListingReader::Next::kDone || next == CListingReader::Next::kFail)
+            break;
+    }
+    CheckInvariant(reader.Categories() == answered,
+                   "the reader keeps what it answered, byte for byte, in order");
+
     QStringList entries;
     std::array<QStringList, FileCategory::kCount> expected;
     for (const QByteArray& message : input.split('\n')) {

@@ -1,5 +1,6 @@
 #include "BenchRig.h"
 
+#include "FreePort.h"
 #include "RefDesktop.h"
 
 #include <QDeadlineTimer>
@@ -11,11 +12,6 @@ namespace {
 
 constexpr int kStartMs = 10000;
 constexpr int kStopMs = 5000;
-
-quint16 FreePort()
-{
-    return CSocket::ListenOn("127.0.0.1", 0).LocalPort();
-}
 
 } // namespace
 

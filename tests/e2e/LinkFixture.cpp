@@ -1,5 +1,7 @@
 #include "LinkFixture.h"
 
+#include "FreePort.h"
+
 #include <QTest>
 
 namespace {
@@ -18,7 +20,7 @@ CLinkFixture::CLinkFixture(std::chrono::milliseconds receiveTimeout,
 {
     (void)SharedHome();
     m_home = std::make_unique<CTempHome>();
-    m_devicePort = CDeviceSim::FreePort();
+    m_devicePort = FreePort();
     CLinkConfig config;
     config.listenAddress = "127.0.0.1";
     config.listenPort = 0;

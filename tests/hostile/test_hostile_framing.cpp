@@ -1,4 +1,5 @@
 #include "HostileFixture.h"
+#include "TestFiles.h"
 
 #include <QTest>
 
@@ -45,14 +46,6 @@ QList<QByteArray> Repeated(const QList<QByteArray>& lines, int times)
     return all;
 }
 
-QByteArray Pattern(int n)
-{
-    QByteArray bytes;
-    for (int i = 0; i < n; ++i)
-        bytes += char(i % 251);
-    return bytes;
-}
-
 } // namespace
 
 void TestHostileFraming::download_data()
@@ -86,7 +79,7 @@ void TestHostileFraming::download_data()
                              "@ok",
                              "3",
                              "@ok",
-                             CHostileFixture::Message(Pattern(3) + "EndDirectory"),
+                             CHostileFixture::Message(TestFiles::Pattern(3) + "EndDirectory"),
                              "@ok",
                              "@ok"}
         << true << int(Expected::kArrives);

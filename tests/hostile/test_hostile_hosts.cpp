@@ -1,4 +1,5 @@
 #include "PeerFixture.h"
+#include "ScriptedPeer.h"
 #include "TestFiles.h"
 
 #include <QDeadlineTimer>
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void secondHostDuringTransfer_data();
     void secondHostDuringTransfer();
     void floodOfSilentConnections();
+    void newcomerRightAfterABurstIsHeard();
 };
 
 void TestHostileHosts::secondHostDuringTransfer_data()
@@ -211,6 +213,29 @@ void TestHostileHosts::floodOfSilentConnections()
              qPrintable(QStringLiteral("%1 descriptors, %2 before")
                             .arg(CurrentResources().descriptors)
                             .arg(before.descriptors)));
+}
+
+void TestHostileHosts::newcomerRightAfterABurstIsHeard()
+{
+    // A burst of silent connections reaches the listener all at once, and the device is the
+    // last of them. Each newcomer evicts the oldest waiting one, whose worker has been woken
+    // but may not have ended yet when the next is accepted: the device must still be asked
+    // for its password, never shut out for the worker cap.
+    constexpr int kRounds = 8;
+    constexpr int kBurst = 64;
+    CLinkFixture link(2000ms, [](CLinkConfig& config) { config.maxPendingAdmissions = 1; });
+    const quint16 port = link.Session().ListeningPort();
+    using namespace Script;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<CSocket> crowd;
+        for (int i = 0; i < kBurst; ++i)
+            crowd.push_back(CSocket::ConnectTo("127.0.0.1", port, 2s, "127.0.0.4"));
+        CScriptedPeer device;
+        device.Run({Connect(port), Expect("UserPassword"), Close()});
+        QVERIFY(device.Wait(10s));
+        QVERIFY2(device.Error().isEmpty(),
+                 qPrintable(QStringLiteral("round %1: %2").arg(round).arg(device.Error())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHostileHosts)

@@ -130,8 +130,11 @@ void TestHostileTiming::drippingListingDoesNotHoldAdmission()
 {
     // A device that lists one tiny entry at a time, each just in time, for as long as it
     // likes: the listing has an end of its own, and another device does not wait for it.
-    CLinkFixture link(kReceiveTimeout,
-                      [](CLinkConfig& config) { config.listingTimeout = 3 * kReceiveTimeout; });
+    CLinkFixture link(kReceiveTimeout, [](CLinkConfig& config) {
+        config.listingTimeout = 3 * kReceiveTimeout;
+        // An entry every half receive timeout is far slower than this test's network.
+        config.listingEntryTime = kReceiveTimeout / 10;
+    });
     CScriptedPeer dripper;
     using namespace Script;
     QList<CPeerStep> steps = {Connect(link.Session().ListeningPort()),

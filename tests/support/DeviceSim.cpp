@@ -82,24 +82,6 @@ QString CDeviceSim::Program()
     return qEnvironmentVariable("SATCHEL_DEVICE_SIM");
 }
 
-quint16 CDeviceSim::FreePort()
-{
-    // Below the kernel's ephemeral range: a port from that range can be taken at any moment as
-    // the source port of some other test's connection, and a simulator started on it later
-    // then cannot listen. Free on every address at the time of asking.
-    int ephemeralLow = 32768;
-    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
-    if (range.open(QIODevice::ReadOnly))
-        ephemeralLow = qMax(2048, range.readAll().simplified().split(' ').value(0).toInt());
-    const int low = qMax(1024, ephemeralLow - 16384);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto port = quint16(QRandomGenerator::global()->bounded(low, ephemeralLow));
-        if (CSocket::ListenOn("0.0.0.0", port).IsValid())
-            return port;
-    }
-    return CSocket::ListenOn("127.0.0.1", 0).LocalPort();
-}
-
 void CDeviceSim::ReadOutput()
 {
     QFile file(m_dir.filePath(QStringLiteral("stdout.txt")));

@@ -65,8 +65,6 @@ public:
 
     // The simulator's path from the environment.
     static QString Program();
-    // A port that was free on every address a moment ago, outside the ephemeral range.
-    static quint16 FreePort();
 
 private:
     void ReadOutput();

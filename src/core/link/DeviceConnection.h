@@ -21,4 +21,6 @@ struct CDeviceConnection final
     QByteArray address;              // the peer's dotted IPv4 address
     quint16 port = 0;                // recorded, never used by the exchanges
     ConnectionState state = kConnectionReady;
+    // The admission (see CLinkState::m_admissions) in which the socket became this record's.
+    quint64 admission = 0;
 };

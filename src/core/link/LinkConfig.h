@@ -11,10 +11,14 @@ struct CLinkConfig final
     quint16 listenPort = 6698; // 0 picks a free port (see CSyncSession::ListeningPort)
     quint16 devicePort = 6699; // the device's port for the back-channel
     std::chrono::milliseconds receiveTimeout{30000};
-    // The longest a whole listing may take. Every entry is its own message, so a device that
-    // trickles tiny entries, each just in time, would otherwise hold the exchange (and, at
-    // admission, every other device) for as long as it liked.
+    // A listing is bound by its progress, not by its length: every entry is its own round trip,
+    // so a device with many files on a slow network takes long, and must never be cut off;
+    // one that trickles tiny entries, each just in time, must not hold its channel for ever.
+    // The listing may fall behind a pace of one entry per listingEntryTime (slower than any
+    // network's round trip) by at most listingTimeout; entries sent faster only earn it up to
+    // listingTimeout in hand.
     std::chrono::milliseconds listingTimeout{120000};
+    std::chrono::milliseconds listingEntryTime{1000};
     std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds registrationReplyTimeout{3000};
     bool advertise =

@@ -10,7 +10,7 @@
 // in use, and the flags that the listener and the queue pump share. One device is served at a
 // time; two sessions never share any of it.
 //
-// Lock order: a session's exchange locks (admission, then command channel or back-channel)
+// Lock order: a session's admission lock, then a connection's exchange lock (CSocket),
 // are taken before m_lock, never after it. m_lock is the innermost lock and is held only to
 // read or change the fields below, never across a send or a receive.
 class CLinkState final
@@ -34,6 +34,19 @@ public:
     std::atomic<bool> m_sendAgain{false};
     // Set once a lost connection has been reported for the admitted device; cleared on admission.
     std::atomic<bool> m_lossReported{false};
+    // How many admissions there have been (guarded by m_lock). A record notes the admission in
+    // which it got its socket, so that a failure can tell the connections it used from those
+    // of a device that reconnected while it ran.
+    quint64 m_admissions = 0;
+
+    // How the connection an exchange used stands now.
+    enum class Standing
+    {
+        kGone,     // another connection has taken its place (the device reconnected)
+        kOutlived, // still current, but the device has been admitted again since it was opened
+        kCurrent   // it belongs to the device's latest admission
+    };
+    Standing StandingOf(const CSocket& used) const;
 
     // The current sockets (null when none). The caller keeps the descriptor alive while it uses
     // it, even if the connection is closed meanwhile.
@@ -44,6 +57,10 @@ public:
 
     // Shuts down and forgets the current command channel and back-channel. Any number of calls.
     void CloseConnections();
+    // An exchange on used failed: closes used, and the current connections no newer than it
+    // (both, when nothing happened meanwhile). A connection of a later admission, a device
+    // that reconnected while the exchange ran, is kept.
+    void CloseAfterFailure(const CSocket& used);
     // Closes every record of both lists (the current ones included): nothing outlives the session.
     void CloseAll();
 };

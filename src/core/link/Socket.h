@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 // An owned IPv4 TCP socket with a bounded wait on every receive.
 //
@@ -64,7 +65,13 @@ public:
     // Wakes any thread blocked on this socket; later sends and receives fail at once.
     void Shutdown() const;
 
+    // One exchange at a time on a connection: whoever runs one holds this for its length, so
+    // that two devices' exchanges never wait for each other. Not moved with the descriptor
+    // (a socket is moved only before anyone exchanges on it).
+    std::timed_mutex& ExchangeLock() const { return m_exchangeLock; }
+
 private:
     int m_fd = -1;
     std::atomic<qint64> m_timeout{kDefaultTimeout.count()};
+    mutable std::timed_mutex m_exchangeLock;
 };

@@ -38,6 +38,7 @@ CSyncSession::~CSyncSession()
         for (const auto& socket : m_pendingSockets)
             socket->Shutdown();
     }
+    m_pendingEnded.notify_all();
     EndConnections();
     m_link.CloseAll();
     m_workers.Close();
@@ -206,16 +207,30 @@ Outcome CSyncSession::CheckPassword(const CSocket& socket)
 
 void CSyncSession::EndConnections()
 {
+    // With the stop flag set, every worker ends at its next message boundary: a pass after
+    // the entry it is sending ("EndFiles" closes it), a request or refresh before it starts.
+    // A channel whose exchange ends within the grace period is between exchanges and is told
+    // "EndConnection"; on one still inside an exchange (in the middle of a body, or waiting on
+    // a silent device) the word would be read as part of it, so that channel is just closed.
+    constexpr std::chrono::milliseconds kGrace{500};
     m_link.m_stopListener = true;
+    const auto deadline = std::chrono::steady_clock::now() + kGrace;
     for (const auto& socket : {m_link.InboundSocket(), m_link.OutboundSocket()}) {
-        if (socket)
+        if (!socket)
+            continue;
+        std::unique_lock exchange(socket->ExchangeLock(), std::defer_lock);
+        if (exchange.try_lock_until(deadline))
             socket->Send(Wire::kEndConnection);
+        else
+            socket->Shutdown();
     }
     m_link.CloseConnections();
 }
 
-void CSyncSession::ReportLoss()
+void CSyncSession::ReportLoss(CLinkState::Standing used)
 {
+    if (used != CLinkState::Standing::kCurrent)
+        return;
     if (m_link.m_lossReported.exchange(true))
         return;
     if (IDeviceNotifier* device = Device())

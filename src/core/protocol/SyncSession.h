@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <condition_variable>
 #include <initializer_list>
 #include <list>
 #include <memory>
@@ -122,11 +123,12 @@ private:
                                const QString& deviceFolder);
     bool ReceiveItem(const CSocket& socket, CDownloadFolder& destination,
                      const QString& relativePath, QStringList& refused);
-    // The desktop is closing: says "EndConnection" on each open current channel, then closes
-    // both.
+    // The desktop is closing: stops the workers at a message boundary, says "EndConnection" on
+    // each current channel that is between exchanges, then closes both.
     void EndConnections();
-    // Shows the connection-lost notice once per admitted device.
-    void ReportLoss();
+    // Shows the connection-lost notice once per admitted device, for a connection of its latest
+    // admission: a failure on one that a reconnect replaced meanwhile is no loss to the user.
+    void ReportLoss(CLinkState::Standing used);
     void ClearListing();
     // Tells the desktop which names of a newly queued item the device will show otherwise.
     void WatchQueuedNames();
@@ -163,14 +165,16 @@ private:
 
     CSocket m_listenSocket;
     std::atomic<quint16> m_listenPort{0};
-    std::atomic<int> m_pendingAdmissions{0};
-    std::mutex m_pendingLock; // guards m_pendingSockets
+    std::mutex m_pendingLock; // guards m_pendingSockets and m_pendingAdmissions
+    // Admission workers still running their password exchange, evicted ones included.
+    int m_pendingAdmissions = 0;
+    std::condition_variable m_pendingEnded; // an admission worker left its password exchange
     // Connections still in their password exchange, oldest first.
     std::list<std::shared_ptr<CSocket>> m_pendingSockets;
 
-    std::mutex m_admissionLock;   // one admission at a time past the password
-    std::mutex m_commandLock;     // one exchange at a time on the command channel
-    std::mutex m_backChannelLock; // one exchange at a time on the back-channel
+    // One admission at a time past the password. Taken before a connection's exchange lock
+    // (CSocket::ExchangeLock), which is taken before the link state's lock.
+    std::mutex m_admissionLock;
     std::atomic<bool> m_requestRunning{false};
     std::atomic<bool> m_refreshRunning{false};
     std::atomic<bool> m_listingCleared{false};

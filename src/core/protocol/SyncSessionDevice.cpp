@@ -2,40 +2,12 @@
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
 #include "protocol/DeviceNotifier.h"
-#include "protocol/ListingEntry.h"
+#include "protocol/ListingReader.h"
 #include "protocol/SyncSession.h"
 #include "store/FileCategory.h"
 
+#include <algorithm>
 #include <chrono>
-
-namespace {
-
-// A listing this long is not a listing: the device is flooding us.
-constexpr int kMaxListingMessages = 1'000'000;
-// Messages that are not entries are passed over, but a run this long is a device dripping
-// bytes, not listing.
-constexpr int kMaxIgnoredInARow = 64;
-
-// Sorts one entry into its category. A name that the last listing had at the same place is
-// shared with it rather than made anew, so a listing that did not change allocates nothing.
-void AddEntry(QByteArrayView message, const QList<QStringList>& previous,
-              QList<QStringList>& filled)
-{
-    const ListingEntry::CParsed entry = ListingEntry::Parse(message);
-    if (entry.category < 0)
-        return;
-    // Names are kept byte for byte, so that a download or a delete names the very item.
-    const QLatin1StringView name(entry.name);
-    QStringList& names = filled[entry.category];
-    const QStringList& before = previous.at(entry.category);
-    const qsizetype at = names.size();
-    if (at < before.size() && before.at(at) == name)
-        names.append(before.at(at));
-    else
-        names.append(QString(name));
-}
-
-} // namespace
 
 void CSyncSession::RequestDeviceName(const CSocket& socket)
 {
@@ -49,41 +21,39 @@ void CSyncSession::RequestDeviceName(const CSocket& socket)
 
 bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
 {
-    const auto deadline = std::chrono::steady_clock::now() + m_config.listingTimeout;
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + m_config.listingTimeout;
     bool ok = DropUnasked(socket) && SendWord(socket, Wire::kSendDeviceFiles) && RecvAck(socket);
-    const QList<QStringList> previous = m_catalogue.Categories();
-    QList<QStringList> filled(FileCategory::kCount);
-    for (int category = 0; category < FileCategory::kCount && category < previous.size();
-         ++category)
-        filled[category].reserve(previous.at(category).size());
+    CListingReader reader(m_catalogue.Categories());
     QByteArray message;
-    int ignored = 0;
-    for (int count = 0; ok; ++count) {
-        if (count >= kMaxListingMessages || std::chrono::steady_clock::now() >= deadline ||
-            RecvWord(socket, message, Wire::kListingEntrySize, {Wire::kEndDeviceFiles}) <= 0) {
+    while (ok) {
+        if (Clock::now() >= deadline ||
+            RecvWord(socket, message, Wire::kListingEntrySize, {Wire::kEndDeviceFiles}) < 0)
+            message.clear();
+        const CListingReader::Next next = reader.Take(message);
+        if (next == CListingReader::Next::kFail) {
             ok = false;
-            break;
-        }
-        if (message.contains('/')) {
-            if (previous.size() == FileCategory::kCount)
-                AddEntry(message, previous, filled);
+        } else if (next == CListingReader::Next::kAnswer) {
             ok = SendWord(socket, Wire::kOk);
-            ignored = 0;
-        } else if (message == Wire::kEndDeviceFiles) {
+            // Each entry buys the listing time for one more, up to a full window in hand.
+            deadline = std::min(deadline + m_config.listingEntryTime,
+                                Clock::now() + m_config.listingTimeout);
+        } else if (next == CListingReader::Next::kDone) {
             // The listing is whole even if this last "OK" does not go out.
             SendWord(socket, Wire::kOk);
             break;
-        } else {
-            // Not answered: the next message is read.
-            ok = ++ignored <= kMaxIgnoredInARow;
         }
     }
     if (!ok) {
-        m_link.CloseConnections();
-        ClearListing();
+        // A listing that failed on a connection a reconnect has replaced leaves the newer
+        // admission's listing alone.
+        const bool current = m_link.StandingOf(socket) == CLinkState::Standing::kCurrent;
+        m_link.CloseAfterFailure(socket);
+        if (current)
+            ClearListing();
         return false;
     }
-    m_catalogue.ReplaceCategories(std::move(filled));
+    m_catalogue.ReplaceCategories(reader.TakeCategories());
     if (IDeviceNotifier* device = Device())
         device->RefreshFileList();
     return true;
@@ -98,7 +68,7 @@ Outcome CSyncSession::RequestDelete(const CSocket& socket, const QString& device
                     SendWord(socket, Codec::ToWireName(devicePath, Wire::kMaxNameBytes)) &&
                     RecvWord(socket, verdict, Wire::kDownloadMessageSize, {Wire::kOk}) > 0;
     if (!ok) {
-        m_link.CloseConnections();
+        m_link.CloseAfterFailure(socket);
         return Outcome::kFailed;
     }
     if (verdict != Wire::kOk)

@@ -23,14 +23,15 @@ void CSyncSession::PumpQueue()
         socket = m_link.m_inboundConnection->socket;
     }
     bool failed = false;
-    std::lock_guard command(m_commandLock);
+    std::lock_guard exchange(socket->ExchangeLock());
     for (;;) {
         {
             // Checking for more work and leaving the sending state are one step, so that a
             // request made just as the pass ends is never lost.
             std::lock_guard lock(m_link.m_lock);
             if (failed || !m_link.m_sendAgain || m_link.m_stopListener) {
-                if (m_link.m_inboundConnection)
+                // Only its own record: a device that reconnected meanwhile has its own pass.
+                if (m_link.m_inboundConnection && m_link.m_inboundConnection->socket == socket)
                     m_link.m_inboundConnection->state = kConnectionIdle;
                 break;
             }
@@ -39,7 +40,7 @@ void CSyncSession::PumpQueue()
         failed = SendQueue(*socket) == Outcome::kFailed;
     }
     if (failed)
-        m_link.CloseConnections();
+        m_link.CloseAfterFailure(*socket);
 }
 
 bool CSyncSession::StartRequest(RequestKind kind, const QString& first, const QString& second)
@@ -69,7 +70,9 @@ Outcome CSyncSession::RunRequest(RequestKind kind, const QString& first, const Q
     }
     if (!back)
         return Outcome::kFailed;
-    std::lock_guard channel(m_backChannelLock);
+    std::lock_guard exchange(back->ExchangeLock());
+    if (m_link.m_stopListener)
+        return Outcome::kCancelled;
     Outcome result = Outcome::kFailed;
     switch (kind) {
     case kRequestDownload:
@@ -83,7 +86,7 @@ Outcome CSyncSession::RunRequest(RequestKind kind, const QString& first, const Q
         break;
     }
     if (result == Outcome::kFailed)
-        m_link.CloseConnections();
+        m_link.CloseAfterFailure(*back);
     return result;
 }
 
@@ -102,8 +105,8 @@ void CSyncSession::RefreshDeviceFiles()
 {
     if (const std::shared_ptr<CSocket> back = m_link.OutboundSocket()) {
         // A request owns the back-channel until it is done; this tick is simply skipped.
-        std::unique_lock channel(m_backChannelLock, std::try_to_lock);
-        if (!channel.owns_lock())
+        std::unique_lock exchange(back->ExchangeLock(), std::try_to_lock);
+        if (!exchange.owns_lock() || m_link.m_stopListener)
             return;
         RequestDeviceFiles(*back);
         m_listingCleared = false;

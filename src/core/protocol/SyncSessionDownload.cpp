@@ -3,6 +3,7 @@
 #include "protocol/CommandWords.h"
 #include "protocol/DeviceNotifier.h"
 #include "protocol/DownloadFolder.h"
+#include "protocol/DownloadReader.h"
 #include "protocol/ReceivedPath.h"
 #include "protocol/SyncSession.h"
 
@@ -10,15 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <unistd.h>
-
-namespace {
-
-// A download cannot hold more items than this; past it the device is flooding us.
-constexpr int kMaxDownloadMessages = 1'000'000;
-// Unknown words are skipped, but a run this long is a device dripping bytes, not talking.
-constexpr int kMaxUnknownInARow = 64;
-
-} // namespace
 
 bool CSyncSession::ReceiveItem(const CSocket& socket, CDownloadFolder& destination,
                                const QString& relativePath, QStringList& refused)
@@ -65,48 +57,48 @@ Outcome CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& de
         ok = ReceiveItem(socket, destination, Codec::DisplayName(name), refused);
         arrived = ok;
     } else if (ok && reply == Wire::kDirectorySend) {
-        QByteArray command;
-        QByteArray path;
-        int unknown = 0;
-        for (int count = 0; ok; ++count) {
-            ok = count < kMaxDownloadMessages &&
-                 RecvWord(socket, command, Wire::kDownloadMessageSize,
-                          {Wire::kDirectoryName, Wire::kFileSend, Wire::kEndDirectory}) > 0 &&
-                 SendWord(socket, Wire::kOk);
-            if (!ok)
+        CDownloadReader reader;
+        QByteArray message;
+        while (ok && !arrived) {
+            // Every message of the device is acknowledged, known or not.
+            const qint64 got =
+                reader.ExpectsCommand()
+                    ? RecvWord(socket, message, Wire::kDownloadMessageSize,
+                               {Wire::kDirectoryName, Wire::kFileSend, Wire::kEndDirectory})
+                    : RecvReply(socket, message, Wire::kDownloadMessageSize);
+            if (got <= 0 || !SendWord(socket, Wire::kOk))
+                message.clear();
+            const CDownloadReader::Step step = reader.Take(message);
+            switch (step.next) {
+            case CDownloadReader::Next::kFail:
+                ok = false;
                 break;
-            if (command == Wire::kEndDirectory) {
+            case CDownloadReader::Next::kDone:
                 arrived = true;
                 break;
-            }
-            const bool folder = command == Wire::kDirectoryName;
-            if (!folder && command != Wire::kFileSend) {
-                // An unknown word was acknowledged and is skipped.
-                ok = ++unknown <= kMaxUnknownInARow;
-                continue;
-            }
-            unknown = 0;
-            ok = RecvReply(socket, path, Wire::kDownloadMessageSize) > 0 &&
-                 SendWord(socket, Wire::kOk);
-            if (!ok)
-                break;
-            const QString relative = Codec::FromAnsi(path);
-            if (folder) {
-                const auto components = CheckReceivedPath(relative);
+            case CDownloadReader::Next::kMakeFolder: {
+                const auto components = CheckReceivedPath(step.path);
                 const int made = components ? destination.OpenFolder(*components) : -1;
                 if (made < 0)
-                    refused.append(relative);
+                    refused.append(step.path);
                 else
                     ::close(made);
-            } else {
-                ok = ReceiveItem(socket, destination, relative, refused);
+                break;
+            }
+            case CDownloadReader::Next::kReceiveFile:
+                ok = ReceiveItem(socket, destination, step.path, refused);
+                break;
+            case CDownloadReader::Next::kReadCommand:
+            case CDownloadReader::Next::kReadPath:
+                break;
             }
         }
     }
     m_channel.EndReceiving();
     if (!ok) {
+        const CLinkState::Standing used = m_link.StandingOf(socket);
         RequestDeviceFiles(socket);
-        ReportLoss();
+        ReportLoss(used);
         return Outcome::kFailed;
     }
     IDeviceNotifier* device = Device();
@@ -120,14 +112,14 @@ Outcome CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& de
 Outcome CSyncSession::RequestContacts(const CSocket& socket, const QString& filePath)
 {
     if (CheckPassword(socket) != Outcome::kDone || !SendAndAck(socket, Wire::kSendContacts)) {
-        m_link.CloseConnections();
+        m_link.CloseAfterFailure(socket);
         return Outcome::kFailed;
     }
     m_channel.BeginReceiving();
     const Outcome result = m_channel.ReceiveFile(socket, filePath);
     m_channel.EndReceiving();
     if (result == Outcome::kFailed) {
-        ReportLoss();
+        ReportLoss(m_link.StandingOf(socket));
         return Outcome::kFailed;
     }
     IDeviceNotifier* device = Device();

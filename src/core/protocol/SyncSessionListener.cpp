@@ -24,26 +24,32 @@ void CSyncSession::ListenerThread()
         // never answers cannot keep the next device waiting. A flood of such peers is capped:
         // the longest-waiting one makes room, so a device that arrives in the middle of the
         // flood still gets its exchange (refusing the newcomer would shut it out for as long
-        // as the flood lasts). Evicted workers end at once; the hard cap on workers only
-        // guards against them not having ended yet.
-        if (m_pendingAdmissions.load() >= 2 * m_config.maxPendingAdmissions) {
-            socket->Shutdown();
-            continue;
-        }
+        // as the flood lasts). Evicted workers are woken at once, but on a busy machine they
+        // may not have ended yet: the hard cap on workers then waits for one of them to end
+        // (bounded), and never refuses the newcomer for it.
         {
-            std::lock_guard lock(m_pendingLock);
+            std::unique_lock lock(m_pendingLock);
+            m_pendingEnded.wait_for(lock, m_config.receiveTimeout, [this] {
+                return m_pendingAdmissions < 2 * m_config.maxPendingAdmissions ||
+                       m_link.m_stopListener;
+            });
+            if (m_link.m_stopListener || m_pendingAdmissions >= 2 * m_config.maxPendingAdmissions) {
+                // Only a worker stuck far past its wake-up gets here.
+                socket->Shutdown();
+                continue;
+            }
             if (int(m_pendingSockets.size()) >= m_config.maxPendingAdmissions) {
                 m_pendingSockets.front()->Shutdown();
                 m_pendingSockets.pop_front();
             }
             m_pendingSockets.push_back(socket);
+            ++m_pendingAdmissions;
         }
-        ++m_pendingAdmissions;
         const bool started =
             m_workers.Start([this, socket, address, port] { AdmitDevice(socket, address, port); });
         if (!started) {
-            --m_pendingAdmissions;
             std::lock_guard lock(m_pendingLock);
+            --m_pendingAdmissions;
             m_pendingSockets.remove(socket);
         }
     }
@@ -60,8 +66,9 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
         evicted = it == m_pendingSockets.end();
         if (!evicted)
             m_pendingSockets.erase(it);
+        --m_pendingAdmissions;
     }
-    --m_pendingAdmissions;
+    m_pendingEnded.notify_all();
     if (!valid || evicted || m_link.m_stopListener) {
         socket->Shutdown();
         return;
@@ -69,6 +76,7 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
 
     std::unique_lock admission(m_admissionLock);
     bool known = false;
+    bool connectedBack = false;
     {
         std::lock_guard lock(m_link.m_lock);
         if (m_link.m_stopListener) {
@@ -82,13 +90,19 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
                 record->socket->Shutdown();
             record->socket = socket;
             record->state = kConnectionReady;
+            record->admission = ++m_link.m_admissions;
             m_link.m_inboundConnection = record;
+            // Its own back-channel, even if another device was served meanwhile.
+            if (CDeviceConnection* back = m_link.m_outboundConnections.FindByAddress(address)) {
+                m_link.m_outboundConnection = back;
+                connectedBack = true;
+            }
         }
     }
     if (!known) {
         m_link.m_lossReported = false;
         {
-            std::lock_guard command(m_commandLock);
+            std::lock_guard exchange(socket->ExchangeLock());
             RequestDeviceName(*socket);
         }
         {
@@ -101,15 +115,23 @@ void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QBy
             record->socket = socket;
             record->address = address;
             record->port = port;
+            record->admission = ++m_link.m_admissions;
             m_link.m_inboundConnection = m_link.m_inboundConnections.Add(std::move(record));
         }
-        ConnectBack(address);
     }
+    // A known device keeps its back-channel; one whose back-channel a failure has closed
+    // while its command channel stayed (it had reconnected meanwhile) gets a new one.
+    if (!connectedBack)
+        ConnectBack(address);
+    // The listing may take long on a slow network: the next device is admitted meanwhile
+    // (its exchanges run on its own connection).
+    admission.unlock();
     {
-        std::lock_guard command(m_commandLock);
+        std::lock_guard exchange(socket->ExchangeLock());
+        if (m_link.m_stopListener)
+            return;
         RequestDeviceFiles(*socket);
     }
-    admission.unlock();
     PumpQueue();
 }
 
@@ -138,6 +160,7 @@ bool CSyncSession::ConnectBack(const QByteArray& address)
     }
     record->socket = socket;
     record->state = kConnectionReady;
+    record->admission = m_link.m_admissions;
     m_link.m_outboundConnection = record;
     return true;
 }

@@ -25,6 +25,10 @@ Outcome CSyncSession::SendQueueEntries(const CSocket& socket, QStringList& deliv
     // Each pass works on its own copy: entries added meanwhile wait for the next pass.
     const QStringList entries = m_queue.Entries();
     for (const QString& path : entries) {
+        // The desktop is closing: the pass ends here, in step, so that the goodbye that
+        // follows lands between exchanges.
+        if (m_link.m_stopListener)
+            break;
         // Removed by the user since the copy was taken: not sent.
         if (!m_queue.Contains(path))
             continue;
@@ -91,9 +95,12 @@ Outcome CSyncSession::SendOneFile(const CSocket& socket, const QString& path,
         if (result == Outcome::kUnreadable) {
             // The device is in the middle of the body and waits for bytes that will not come:
             // anything sent now would be read as body. Both connections go at once, and the
-            // fault is the file's, not the link's.
-            m_link.CloseConnections();
-            ClearListing();
+            // fault is the file's, not the link's. A device that reconnected meanwhile keeps
+            // its newer connections and its listing.
+            const bool current = m_link.StandingOf(socket) == CLinkState::Standing::kCurrent;
+            m_link.CloseAfterFailure(socket);
+            if (current)
+                ClearListing();
             if (m_desktop)
                 m_desktop->OnFileUnreadable(path);
             return Outcome::kFailed;
@@ -101,7 +108,7 @@ Outcome CSyncSession::SendOneFile(const CSocket& socket, const QString& path,
         if (result != Outcome::kFailed)
             return result;
     }
-    ReportLoss();
+    ReportLoss(m_link.StandingOf(socket));
     RequestDeviceFiles(socket);
     return Outcome::kFailed;
 }
@@ -109,7 +116,7 @@ Outcome CSyncSession::SendOneFile(const CSocket& socket, const QString& path,
 Outcome CSyncSession::SendFolder(const CSocket& socket, const QString& name, const QString& path)
 {
     if (!SendAndAck(socket, Wire::kDirectorySend)) {
-        ReportLoss();
+        ReportLoss(m_link.StandingOf(socket));
         RequestDeviceFiles(socket);
         return Outcome::kFailed;
     }
@@ -118,7 +125,7 @@ Outcome CSyncSession::SendFolder(const CSocket& socket, const QString& name, con
     Outcome result = SendFolderContents(
         socket, path, CategoryFolder(FileCategory::kFolders) + Codec::DeviceName(name));
     if (!SendAndAck(socket, Wire::kEndDirectory) && result != Outcome::kFailed) {
-        ReportLoss();
+        ReportLoss(m_link.StandingOf(socket));
         RequestDeviceFiles(socket);
         result = Outcome::kFailed;
     }
@@ -135,7 +142,7 @@ Outcome CSyncSession::SendFolderContents(const CSocket& socket, const QString& p
 {
     if (!SendAndAck(socket, Wire::kDirectoryName) ||
         !SendAndAck(socket, Codec::ToWireName(deviceFolder, Wire::kMaxNameBytes))) {
-        ReportLoss();
+        ReportLoss(m_link.StandingOf(socket));
         RequestDeviceFiles(socket);
         return Outcome::kFailed;
     }

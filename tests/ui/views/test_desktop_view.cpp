@@ -1,4 +1,5 @@
 #include "DeviceSim.h"
+#include "FreePort.h"
 #include "HarborlinkApp.h"
 #include "MainFrame.h"
 #include "SeamRecorder.h"
@@ -82,7 +83,7 @@ void TestDesktopView::init()
 void TestDesktopView::Start()
 {
     CLinkConfig config = ShellFixture::LoopbackLink();
-    m_devicePort = CDeviceSim::FreePort();
+    m_devicePort = FreePort();
     config.devicePort = m_devicePort;
     config.receiveTimeout = std::chrono::seconds(5);
     m_app = std::make_unique<CHarborlinkApp>(config, m_runtime->path());
