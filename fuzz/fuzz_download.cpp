@@ -13,8 +13,8 @@
 #include "TempHome.h"
 #include "TurnPeer.h"
 #include "protocol/Codec.h"
-#include "store/FileCategory.h"
 #include "protocol/SyncSession.h"
+#include "store/FileCategory.h"
 #include "store/PasswordStore.h"
 
 #include <QDir>
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     World& world = TheWorld();
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     QList<QByteArray> lines = input.split('\n');
-    const QString devicePath = Codec::FromAnsi(Unescape(lines.takeFirst()));
+    const QString devicePath = Codec::FromWireName(Unescape(lines.takeFirst()));
     QList<QByteArray> turns;
     for (qsizetype i = 0; i < lines.size() && i < kMaxTurns; ++i)
         turns.append(Unescape(lines.at(i)));

@@ -4,8 +4,8 @@
 #include "FuzzCheck.h"
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
-#include "store/FileCategory.h"
 #include "store/FileCatalogue.h"
+#include "store/FileCategory.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -15,23 +15,11 @@
 
 namespace {
 
-// The five bytes that the code page leaves undefined come back as "?" when written out again.
-bool IsUndefinedInCodePage(char byte)
-{
-    const uchar b = uchar(byte);
-    return b == 0x81 || b == 0x8d || b == 0x8f || b == 0x90 || b == 0x9d;
-}
-
 void CheckConversion(const QByteArray& entry, const QString& text)
 {
     CheckInvariant(text.size() == entry.size(), "each byte of an entry becomes one character");
-    const QByteArray back = Codec::ToAnsi(text);
-    CheckInvariant(back.size() == entry.size(), "an entry converts back to as many bytes");
-    for (qsizetype i = 0; i < entry.size(); ++i) {
-        CheckInvariant(back.at(i) == entry.at(i) ||
-                           (IsUndefinedInCodePage(entry.at(i)) && back.at(i) == '?'),
-                       "an entry converts back to its own bytes");
-    }
+    CheckInvariant(Codec::ToWireName(text, Wire::kMaxNameBytes) == entry,
+                   "an entry goes back to the device as exactly its own bytes");
 }
 
 CFileCatalogue& Catalogue()
@@ -50,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::array<QStringList, FileCategory::kCount> expected;
     for (const QByteArray& message : input.split('\n')) {
         const QByteArray entry = message.left(Wire::kListingEntrySize);
-        const QString text = Codec::FromAnsi(entry);
+        const QString text = Codec::FromWireName(entry);
         CheckConversion(entry, text);
         entries.append(text);
         // What the entry should give: its first non-empty "/"-separated part names the

@@ -8,6 +8,7 @@ packages=(
     libavahi-compat-libdnssd-dev avahi-daemon avahi-utils dbus
     qt6-svg-dev
     fonts-dejavu-core iproute2
+    xvfb                                               # the program on a virtual display
     groff poppler-utils                                # the user guide, and reading it back
     desktop-file-utils appstream dpkg-dev file lintian # checking what installs, and the .deb
 )

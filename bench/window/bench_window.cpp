@@ -1,74 +1,58 @@
-// The window attached: the send of bench_send with every progress notification delivered the
-// way the window receives it, through CLinkNotices, which queues each step for the window's
-// thread (a thread running a Qt event loop) and lets the link go on at once, against the same
-// send with no window. Each send with the window counts until the window has taken the last
-// step, so a window that falls behind shows in the figure. There is no desktop pane yet to
-// draw the bar; once there is, the steps' receiver becomes the real pane on the offscreen
-// platform.
+// The window attached: the send of bench_send with the real desktop pane on the offscreen
+// platform, shown and following the queue, its bar and status line fed by the link's notices
+// as the program wires them, against the same send with no window. In both runs the pass runs
+// on a thread of its own while this thread runs the window's event loop.
 #include "BenchFiles.h"
 #include "BenchOptions.h"
 #include "BenchReport.h"
 #include "BenchRig.h"
 #include "UserSeam.h"
+#include "views/DesktopView.h"
 #include "views/LinkNotices.h"
+#include "views/PaneCommands.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
-#include <QThread>
+#include <QEventLoop>
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 using namespace BenchReport;
 
 namespace {
 
-// Progress as the window gets it.
-class CWindowHop final : public IDesktopNotifier
+class CNoCommands final : public IPaneCommands
 {
 public:
-    CWindowHop() : m_notices(IUserSeam::Forwarder())
-    {
-        m_notices.moveToThread(&m_thread);
-        QObject::connect(
-            &m_notices, &CLinkNotices::TransferProgress, &m_notices,
-            [this](double step) {
-                m_bar = step == 0.0 ? 0.0 : m_bar + step;
-                ++m_delivered;
-            },
-            Qt::DirectConnection);
-        m_thread.start();
-    }
-    ~CWindowHop() override
-    {
-        m_thread.quit();
-        m_thread.wait();
-    }
-    Q_DISABLE_COPY_MOVE(CWindowHop)
-
-    void OnTransferProgress(double step) override { m_notices.OnTransferProgress(step); }
-    void OnRegistrationError(const QString&) override {}
-
-    // Waits until the window has taken every step sent so far.
-    void Drain()
-    {
-        QMetaObject::invokeMethod(
-            &m_notices, [] {}, Qt::BlockingQueuedConnection);
-    }
-    // Read after Drain().
-    qint64 Delivered() const { return m_delivered; }
-
-private:
-    QThread m_thread;
-    CLinkNotices m_notices;
-    double m_bar = 0.0;     // only the window thread touches it
-    qint64 m_delivered = 0; // likewise
+    void OnAddFiles() override {}
+    void OnSetPassword() override {}
+    void OnUserGuide() override {}
 };
+
+// Runs send on a thread of its own while this thread serves the window; returns its result
+// once every notice it caused has been handled.
+bool SendWhileServing(const std::function<bool()>& send)
+{
+    QEventLoop loop;
+    bool result = false;
+    std::thread pass([&] {
+        result = send();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    pass.join();
+    QCoreApplication::processEvents();
+    return result;
+}
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const CBenchOptions o = CBenchOptions::Parse();
     const QString work = BenchFiles::FreshFolder(o.workDir, QStringLiteral("window"));
     const QString big = BenchFiles::BigFile(o.workDir, o.fileMiB);
@@ -81,7 +65,23 @@ int main(int argc, char* argv[])
         return 1;
     }
     CProgressCounter noWindow;
-    CWindowHop window;
+
+    // The main window's desktop pane, wired as the program wires it.
+    QWidget window;
+    window.resize(800, 566);
+    CNoCommands commands;
+    auto* pane = new CDesktopView(commands, &window);
+    pane->setGeometry(0, 0, 800, 200);
+    auto* notices = new CLinkNotices(IUserSeam::Forwarder(), &window);
+    QObject::connect(notices, &CLinkNotices::TransferProgress, pane,
+                     &CDesktopView::OnTransferProgress);
+    QObject::connect(notices, &CLinkNotices::EntryBytes, pane, &CDesktopView::OnEntryBytes);
+    qint64 statusLines = 0;
+    QObject::connect(pane, &CDesktopView::TransferTextChanged, &window,
+                     [&statusLines](const QString&, int) { ++statusLines; });
+    pane->Attach(&core.Session());
+    window.show();
+
     // Every run writes new files, as in bench_send.
     const QString store = work + QStringLiteral("/sim-store");
     const auto clear = [&] {
@@ -90,13 +90,11 @@ int main(int argc, char* argv[])
     };
     const auto without = [&](const QString& path) {
         core.SetDesktop(&noWindow);
-        return core.SendPass(path);
+        return SendWhileServing([&] { return core.SendPass(path); });
     };
     const auto with = [&](const QString& path) {
-        core.SetDesktop(&window);
-        const bool sent = core.SendPass(path);
-        window.Drain();
-        return sent;
+        core.SetDesktop(notices);
+        return SendWhileServing([&] { return core.SendPass(path); });
     };
 
     bool failed = false;
@@ -112,20 +110,22 @@ int main(int argc, char* argv[])
                     *std::max_element(runs.ratios.begin(), runs.ratios.end()));
     };
 
-    const qint64 before = window.Delivered();
+    const qint64 before = statusLines;
     const Paired file = RunPaired(
         o.reps, [&] { return without(big); }, [&] { return with(big); }, {}, {}, clear);
     const qint64 perFile =
-        file.satchel.isEmpty() ? 0 : (window.Delivered() - before) / file.satchel.size();
-    report(QStringLiteral("send %1 MiB file, window attached").arg(o.fileMiB), file,
-           QStringLiteral("%1 (%2 notifications a file)")
+        file.satchel.isEmpty() ? 0 : (statusLines - before) / file.satchel.size();
+    report(QStringLiteral("send %1 MiB file, desktop pane attached").arg(o.fileMiB), file,
+           QStringLiteral("%1 (%2 status lines a file)")
                .arg(Rate(o.fileMiB << 20, file.SatchelSeconds()))
                .arg(perFile));
 
     const Paired folder = RunPaired(
         o.reps, [&] { return without(tree); }, [&] { return with(tree); }, {}, {}, clear);
-    report(QStringLiteral("send folder of %1 files, window attached").arg(o.treeFiles), folder,
-           FileRate(o.treeFiles, treeBytes, folder.SatchelSeconds()));
+    report(QStringLiteral("send folder of %1 files, desktop pane attached").arg(o.treeFiles),
+           folder, FileRate(o.treeFiles, treeBytes, folder.SatchelSeconds()));
     core.SetDesktop(&noWindow);
+    notices->Detach();
+    pane->Attach(nullptr);
     return failed ? 1 : 0;
 }

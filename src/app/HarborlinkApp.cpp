@@ -1,12 +1,12 @@
 #include "HarborlinkApp.h"
 
 #include "MainFrame.h"
-#include "PanePlaceholder.h"
 #include "PathArguments.h"
 #include "UserSeam.h"
 #include "dialogs/EmailDlg.h"
 #include "dialogs/GetPasswordDlg.h"
 #include "protocol/SyncSession.h"
+#include "views/DesktopView.h"
 #include "views/LinkNotices.h"
 #include "views/SyncBottomView.h"
 #include "views/iPhoneView.h"
@@ -80,8 +80,15 @@ void CHarborlinkApp::CreateMainWindow()
     m_notices = new CLinkNotices(IUserSeam::Forwarder(), m_frame.get());
     m_session = std::make_unique<CSyncSession>(m_config, m_passwords, m_notices);
     m_session->SetDeviceNotifier(m_notices);
+    CDesktopView* desktop = m_frame->GetDesktopPane();
+    desktop->Attach(m_session.get());
+    connect(m_notices, &CLinkNotices::TransferProgress, desktop, &CDesktopView::OnTransferProgress);
+    connect(m_notices, &CLinkNotices::EntryBytes, desktop, &CDesktopView::OnEntryBytes);
+    connect(m_notices, &CLinkNotices::QueuePassEnded, desktop, &CDesktopView::OnQueuePassEnded);
+    connect(desktop, &CDesktopView::TransferTextChanged, m_frame->GetBottomBar(),
+            &CSyncBottomView::SetTransferText);
     m_frame->GetDevicePane()->Attach(m_session.get(), m_notices);
-    m_commands.Attach(m_session.get(), m_frame.get());
+    m_commands.Attach(m_session.get(), m_frame.get(), desktop);
     connect(m_frame->GetBottomBar(), &CSyncBottomView::EmailClicked, this, [this] {
         CEmailDlg composer(CEmailDlg::SessionOutbox(*m_session), m_frame.get());
         composer.exec();
@@ -147,6 +154,8 @@ int CHarborlinkApp::ExitInstance()
             m_frame->GetDevicePane()->Attach(nullptr, nullptr);
         m_session->SaveQueue();
         m_commands.Attach(nullptr, nullptr);
+        if (m_frame)
+            m_frame->GetDesktopPane()->Attach(nullptr);
         m_session.reset();
     }
     if (m_frame) {

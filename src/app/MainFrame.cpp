@@ -1,8 +1,8 @@
 #include "MainFrame.h"
 
 #include "AboutDlg.h"
-#include "PanePlaceholder.h"
 #include "UserSeam.h"
+#include "views/DesktopView.h"
 #include "views/SyncBottomView.h"
 #include "views/iPhoneView.h"
 
@@ -36,8 +36,7 @@ CMainFrame::CMainFrame(IPaneCommands& shared, QWidget* parent) : QMainWindow(par
 
     m_splitter = new QSplitter(Qt::Vertical, client);
     m_splitter->setChildrenCollapsible(false);
-    m_desktopPane = new CPanePlaceholder(QStringLiteral("Files ready for transfer"), shared);
-    m_desktopPane->setObjectName(QStringLiteral("desktopPanePlaceholder"));
+    m_desktopPane = new CDesktopView(shared);
     m_devicePane = new CiPhoneView(shared, IUserSeam::Forwarder());
     m_devicePane->setObjectName(QStringLiteral("devicePane"));
     m_splitter->addWidget(m_desktopPane);

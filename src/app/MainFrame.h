@@ -4,8 +4,8 @@
 #include <QList>
 #include <QMainWindow>
 
+class CDesktopView;
 class CiPhoneView;
-class CPanePlaceholder;
 class CSyncBottomView;
 class IPaneCommands;
 class QSplitter;
@@ -18,11 +18,11 @@ class CMainFrame final : public QMainWindow
 {
     Q_OBJECT
 public:
-    // shared: the handling of the pane commands that the (placeholder) panes forward to.
+    // shared: the handling of the pane commands that both panes forward to.
     explicit CMainFrame(IPaneCommands& shared, QWidget* parent = nullptr);
 
-    // Row 0: the desktop pane ("Files ready for transfer"); until it is built, a placeholder.
-    CPanePlaceholder* GetDesktopPane() const { return m_desktopPane; }
+    // Row 0: the desktop pane ("Files ready for transfer").
+    CDesktopView* GetDesktopPane() const { return m_desktopPane; }
     // Row 1: the device pane ("Files present on iPhone").
     CiPhoneView* GetDevicePane() const { return m_devicePane; }
     // The bottom bar under the splitter: its "Add" is the desktop pane's Add, its import the
@@ -53,7 +53,7 @@ private:
     void OnFocusChanged(QWidget* now);
 
     QSplitter* m_splitter;
-    CPanePlaceholder* m_desktopPane;
+    CDesktopView* m_desktopPane;
     CiPhoneView* m_devicePane;
     CSyncBottomView* m_bottomBar;
     int m_activePane = 0;

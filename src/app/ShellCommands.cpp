@@ -5,6 +5,7 @@
 #include "UserSeam.h"
 #include "dialogs/SetPasswordCommand.h"
 #include "protocol/SyncSession.h"
+#include "views/DesktopView.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,18 +13,24 @@
 
 CShellCommands::CShellCommands(CPasswordStore& passwords) : m_passwords(passwords) {}
 
-void CShellCommands::Attach(CSyncSession* session, QWidget* owner)
+void CShellCommands::Attach(CSyncSession* session, QWidget* owner, CDesktopView* desktop)
 {
     m_session = session;
     m_owner = owner;
+    m_desktop = desktop;
 }
 
 void CShellCommands::QueuePaths(const QStringList& paths)
 {
     if (!m_session)
         return;
-    for (const QString& path : CPathArguments::Existing(paths))
-        m_session->Queue().Add(path);
+    const QStringList existing = CPathArguments::Existing(paths);
+    if (m_desktop) {
+        m_desktop->AddPaths(existing);
+    } else {
+        for (const QString& path : existing)
+            m_session->Queue().Add(path);
+    }
     m_session->StartTransfer();
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class CDesktopView;
 class CPasswordStore;
 class CSyncSession;
 
@@ -16,8 +17,9 @@ class CShellCommands final : public IPaneCommands
 public:
     explicit CShellCommands(CPasswordStore& passwords);
 
-    // The session whose queue paths join, and the window that owns the dialogs.
-    void Attach(CSyncSession* session, QWidget* owner);
+    // The session whose queue paths join, the window that owns the dialogs, and the desktop
+    // pane through which paths join (it refuses what cannot be sent, in one box).
+    void Attach(CSyncSession* session, QWidget* owner, CDesktopView* desktop = nullptr);
 
     // Queues every path that exists (one line on standard error for each that does not) and
     // starts a queue pass, as a drop does.
@@ -34,4 +36,5 @@ private:
     CPasswordStore& m_passwords;
     CSyncSession* m_session = nullptr;
     QPointer<QWidget> m_owner;
+    QPointer<CDesktopView> m_desktop;
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 
 namespace {
 
@@ -36,7 +37,9 @@ private Q_SLOTS:
     void folderTrees();
     void cancelInsideSubFolder();
     void removingAnotherEntryDoesNotCancel();
+    void removalWhileThePasswordIsJudged();
     void failureKeepsTheRest();
+    void fileThatShrinksStaysQueued();
     void missingEntryIsDropped();
 
 private:
@@ -185,6 +188,34 @@ void TestQueuePass::removingAnotherEntryDoesNotCancel()
     QTRY_COMPARE(link.Session().Queue().Count(), 0);
 }
 
+void TestQueuePass::removalWhileThePasswordIsJudged()
+{
+    CLinkFixture link;
+    QTemporaryDir store;
+    const QString judged = TestFiles::Write(m_files.filePath(QStringLiteral("judge/judged.bin")),
+                                            TestFiles::Pattern(3 * 4096));
+    const QString next = TestFiles::Write(m_files.filePath(QStringLiteral("judge/next.txt")), "n");
+    QVERIFY(link.Session().Queue().Add(judged));
+    QVERIFY(link.Session().Queue().Add(next));
+    auto device = link.StartDevice({QStringLiteral("--store"), store.path(),
+                                    QStringLiteral("--verdict-delay-ms"), QStringLiteral("500")});
+    // The second password is the first entry's: the user removes it while the device judges.
+    QVERIFY(CLinkFixture::WaitForTrace(*device, QStringLiteral("cmd"),
+                                       QStringLiteral("> BE_QZIHZZJA_MUU"), 2));
+    link.Session().RemoveQueued(judged);
+
+    QVERIFY(CLinkFixture::WaitForPassEnd(*device));
+    const QStringList trace = device->TraceLines("cmd");
+    QVERIFY(!trace.contains(QStringLiteral("> Others/judged.bin")));
+    QVERIFY(trace.contains(QStringLiteral("> Documents/next.txt")));
+    QCOMPARE(trace.count(QStringLiteral("> FileSend")), 1);
+    QVERIFY(!QFile::exists(store.filePath(QStringLiteral("Others/judged.bin"))));
+    QCOMPARE(TestFiles::Read(store.filePath(QStringLiteral("Documents/next.txt"))),
+             QByteArray("n"));
+    QTRY_COMPARE(link.Session().Queue().Count(), 0);
+    QCOMPARE(link.Notices().Count(QStringLiteral("linkError 0")), 0);
+}
+
 void TestQueuePass::failureKeepsTheRest()
 {
     CLinkFixture link;
@@ -207,6 +238,39 @@ void TestQueuePass::failureKeepsTheRest()
     QTRY_COMPARE(link.Notices().Header(), QString());
     QCOMPARE(link.Notices().Count(QStringLiteral("linkError 0")), 1);
     QCOMPARE(link.Session().Catalogue().CountInCategory(0), 0);
+}
+
+void TestQueuePass::fileThatShrinksStaysQueued()
+{
+    CLinkFixture link;
+    QTemporaryDir store;
+    const QString shrinking = TestFiles::Write(
+        m_files.filePath(QStringLiteral("shrink/shrinking.bin")), TestFiles::Pattern(64 * 4096));
+    const QString next = TestFiles::Write(m_files.filePath(QStringLiteral("shrink/next.txt")), "n");
+    QVERIFY(link.Session().Queue().Add(shrinking));
+    QVERIFY(link.Session().Queue().Add(next));
+    // Another program cuts the file short after its first chunk went out.
+    std::atomic<bool> cut{false};
+    link.Notices().SetProgressHook([&](double step) {
+        if (step > 0 && !cut.exchange(true))
+            QFile::resize(shrinking, 2 * 4096 + 10);
+    });
+    auto device = link.StartDevice({QStringLiteral("--store"), store.path()});
+    QVERIFY(link.Notices().WaitFor(QStringLiteral("unreadable ") + shrinking));
+    // Both connections are closed at once: the device is left in the middle of the body.
+    QVERIFY(!device->WaitForLine(QStringLiteral("closed cmd")).isNull());
+    QTRY_VERIFY(!link.Session().HasConnection());
+    const QStringList trace = device->TraceLines("cmd");
+    // Two whole chunks went out; nothing followed the second one's continue flag.
+    QCOMPARE(trace.count(QStringLiteral("> <chunk 4096 bytes>")), 2);
+    QCOMPARE(trace.mid(trace.size() - 4),
+             (QStringList{QStringLiteral("> <chunk 4096 bytes>"), QStringLiteral("< OK"),
+                          QStringLiteral("> 1"), QStringLiteral("< OK")}));
+    QVERIFY(!QFile::exists(store.filePath(QStringLiteral("Others/shrinking.bin"))));
+    // Not a lost connection; nothing left the queue.
+    QCOMPARE(link.Notices().Count(QStringLiteral("linkError 0")), 0);
+    QCOMPARE(link.Session().Queue().Entries(), (QStringList{shrinking, next}));
+    QTRY_COMPARE(link.Notices().Header(), QString());
 }
 
 void TestQueuePass::missingEntryIsDropped()

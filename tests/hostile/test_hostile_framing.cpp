@@ -19,7 +19,7 @@ private Q_SLOTS:
 
 namespace {
 
-enum class Outcome
+enum class Expected
 {
     kArrives,   // the file (single download) or Folders/a (folder download) arrives
     kNothing,   // the download ends with nothing written and nothing reported
@@ -59,24 +59,24 @@ void TestHostileFraming::download_data()
 {
     QTest::addColumn<QList<QByteArray>>("answer"); // what the device answers "FileReceive" with
     QTest::addColumn<bool>("folder");
-    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("expected");
     const QList<QByteArray> file = {"@ok", "3", "@ok", "@body 3"};
     const QList<QByteArray> folderFile = {"FileSend", "@ok", "Folders/a", "@ok",
                                           "3",        "@ok", "@body 3"};
     const QList<QByteArray> end = {"EndDirectory", "@ok"};
 
     QTest::newRow("reply in 1-byte segments")
-        << Dripped("FileSend") + file << false << int(Outcome::kArrives);
+        << Dripped("FileSend") + file << false << int(Expected::kArrives);
     QTest::newRow("folder words in 1-byte segments")
         << Dripped("DirectorySend") + QList<QByteArray>{"@ok"} + Dripped("FileSend") +
                QList<QByteArray>{"@ok", "Folders/a", "@ok", "3", "@ok", "@body 3"} +
                Dripped("EndDirectory") + QList<QByteArray>{"@ok"}
-        << true << int(Outcome::kArrives);
+        << true << int(Expected::kArrives);
     // The device does not wait for "OK" between two messages that then travel together.
     QTest::newRow("a folder word and its path in one segment")
         << QList<QByteArray>{"DirectorySend", "@ok", "DirectoryNameFolders/b", "@ok"} + folderFile +
                end
-        << true << int(Outcome::kArrives);
+        << true << int(Expected::kArrives);
     QTest::newRow("the last chunk and the next word in one segment")
         << QList<QByteArray>{"DirectorySend",
                              "@ok",
@@ -89,28 +89,28 @@ void TestHostileFraming::download_data()
                              CHostileFixture::Message(Pattern(3) + "EndDirectory"),
                              "@ok",
                              "@ok"}
-        << true << int(Outcome::kArrives);
+        << true << int(Expected::kArrives);
     QTest::newRow("the reply and the size in one segment")
-        << QList<QByteArray>{"FileSend3", "@ok"} << false << int(Outcome::kNothing);
+        << QList<QByteArray>{"FileSend3", "@ok"} << false << int(Expected::kNothing);
     // A megabyte where a message should be, and then nothing.
     QTest::newRow("1 MB reply with no end")
-        << QList<QByteArray>{"@raw 1048576", "@stall"} << false << int(Outcome::kStartsOver);
+        << QList<QByteArray>{"@raw 1048576", "@stall"} << false << int(Expected::kStartsOver);
     QTest::newRow("1 MB size text with no end")
         << QList<QByteArray>{"FileSend", "@ok", "@raw 1048576", "@stall"} << false
-        << int(Outcome::kLost);
+        << int(Expected::kLost);
     QTest::newRow("1 MB word with no end")
         << QList<QByteArray>{"DirectorySend", "@ok", "@raw 1048576", "@stall"} << true
-        << int(Outcome::kLost);
+        << int(Expected::kLost);
     QTest::newRow("1 MB path with no end")
         << QList<QByteArray>{"DirectorySend", "@ok", "FileSend", "@ok", "@raw 1048576", "@stall"}
-        << true << int(Outcome::kLost);
+        << true << int(Expected::kLost);
 }
 
 void TestHostileFraming::download()
 {
     QFETCH(QList<QByteArray>, answer);
     QFETCH(bool, folder);
-    QFETCH(int, outcome);
+    QFETCH(int, expected);
     CHostileFixture fixture;
     QVERIFY(fixture.Admit(answer));
     QVERIFY(fixture.Download(folder ? QStringLiteral("Folders/x") : QStringLiteral("Documents/a")));
@@ -118,24 +118,25 @@ void TestHostileFraming::download()
     const QStringList arrived =
         folder ? QStringList{QStringLiteral("Folders d"), QStringLiteral("Folders/a f 3")}
                : QStringList{QStringLiteral("a f 3")};
-    QCOMPARE(fixture.Snapshot(),
-             fixture.BeforePlus(Outcome(outcome) == Outcome::kArrives ? arrived : QStringList()));
+    QCOMPARE(
+        fixture.Snapshot(),
+        fixture.BeforePlus(Expected(expected) == Expected::kArrives ? arrived : QStringList()));
     QCOMPARE(fixture.Notices().Lines(QStringLiteral("refused")), QStringList());
     QCOMPARE(fixture.Notices().Lines().last(), QStringLiteral("requestDone"));
-    switch (Outcome(outcome)) {
-    case Outcome::kArrives:
-    case Outcome::kNothing:
+    switch (Expected(expected)) {
+    case Expected::kArrives:
+    case Expected::kNothing:
         QCOMPARE(fixture.Notices().Lines(QStringLiteral("linkError")), QStringList());
         QVERIFY(fixture.BothOpen());
         QVERIFY(fixture.NextExchangeWorks(true));
         break;
-    case Outcome::kLost:
+    case Expected::kLost:
         QCOMPARE(fixture.Notices().Lines(QStringLiteral("linkError")),
                  QStringList{QStringLiteral("linkError 0")});
         QVERIFY(fixture.BothClosed());
         QVERIFY(fixture.NextExchangeWorks(false));
         break;
-    case Outcome::kStartsOver:
+    case Expected::kStartsOver:
         QVERIFY(fixture.BothOpen());
         // The delete finds the rest of the megabyte waiting: not an answer to anything it asked.
         QVERIFY(fixture.Request(kRequestDelete, QStringLiteral("Documents/d.txt")));

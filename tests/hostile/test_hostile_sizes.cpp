@@ -23,7 +23,7 @@ private Q_SLOTS:
 
 namespace {
 
-enum class Outcome
+enum class Expected
 {
     kArrives, // the file arrives with the size given; the link goes on
     kRefused, // nothing is written, the user is told, the link goes on
@@ -33,15 +33,15 @@ enum class Outcome
 const QString kDevicePath = QStringLiteral("Documents/x.bin");
 
 // Checks what the case left behind and that the link works afterwards.
-void CheckOutcome(CHostileFixture& fixture, Outcome outcome, qint64 size)
+void CheckOutcome(CHostileFixture& fixture, Expected expected, qint64 size)
 {
-    const bool arrived = outcome == Outcome::kArrives;
+    const bool arrived = expected == Expected::kArrives;
     QCOMPARE(fixture.Snapshot(),
              fixture.BeforePlus(arrived ? QStringList{QStringLiteral("x.bin f %1").arg(size)}
                                         : QStringList()));
     QCOMPARE(fixture.Notices().Lines(QStringLiteral("refused")).size(),
-             outcome == Outcome::kRefused ? 1 : 0);
-    if (outcome == Outcome::kLost) {
+             expected == Expected::kRefused ? 1 : 0);
+    if (expected == Expected::kLost) {
         QCOMPARE(fixture.Notices().Lines(QStringLiteral("linkError")),
                  QStringList{QStringLiteral("linkError 0")});
         QVERIFY(fixture.BothClosed());
@@ -51,7 +51,7 @@ void CheckOutcome(CHostileFixture& fixture, Outcome outcome, qint64 size)
     }
     // The request's word comes last, whatever happened before it.
     QCOMPARE(fixture.Notices().Lines().last(), QStringLiteral("requestDone"));
-    QVERIFY(fixture.NextExchangeWorks(outcome != Outcome::kLost));
+    QVERIFY(fixture.NextExchangeWorks(expected != Expected::kLost));
 }
 
 } // namespace
@@ -59,41 +59,43 @@ void CheckOutcome(CHostileFixture& fixture, Outcome outcome, qint64 size)
 void TestHostileSizes::announcedSize_data()
 {
     QTest::addColumn<QList<QByteArray>>("answer"); // what follows "FileSend"
-    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("expected");
     QTest::addColumn<qint64>("size");
-    const auto row = [](const char* name, const QList<QByteArray>& answer, Outcome outcome,
-                        qint64 size = 0) { QTest::newRow(name) << answer << int(outcome) << size; };
-    row("zero", {"0", "@ok"}, Outcome::kArrives);
-    row("plus sign", {"+5", "@ok", "@body 5"}, Outcome::kArrives, 5);
-    row("leading blank", {" 5", "@ok", "@body 5"}, Outcome::kArrives, 5);
-    row("minus one: no body", {"-1", "@ok"}, Outcome::kRefused);
+    const auto row = [](const char* name, const QList<QByteArray>& answer, Expected expected,
+                        qint64 size = 0) {
+        QTest::newRow(name) << answer << int(expected) << size;
+    };
+    row("zero", {"0", "@ok"}, Expected::kArrives);
+    row("plus sign", {"+5", "@ok", "@body 5"}, Expected::kArrives, 5);
+    row("leading blank", {" 5", "@ok", "@body 5"}, Expected::kArrives, 5);
+    row("minus one: no body", {"-1", "@ok"}, Expected::kRefused);
     // An empty message cannot cross the wire: the body comes where the size should be.
-    row("no size, the body at once", {"@raw 10", "@ok"}, Outcome::kLost);
-    row("blanks only", {"  ", "@ok"}, Outcome::kLost);
-    row("hexadecimal", {"0x10", "@ok", "@body 16"}, Outcome::kLost);
-    row("exponent", {"1e3", "@ok", "@body 1000"}, Outcome::kLost);
-    row("twenty digits", {"99999999999999999999", "@ok", "@body 4096"}, Outcome::kLost);
-    row("one past a 32-bit count", {"2147483648", "@ok", "@body 4096"}, Outcome::kLost);
-    row("longer than a size text", {QByteArray(40, '1'), "@ok"}, Outcome::kLost);
+    row("no size, the body at once", {"@raw 10", "@ok"}, Expected::kLost);
+    row("blanks only", {"  ", "@ok"}, Expected::kLost);
+    row("hexadecimal", {"0x10", "@ok", "@body 16"}, Expected::kLost);
+    row("exponent", {"1e3", "@ok", "@body 1000"}, Expected::kLost);
+    row("twenty digits", {"99999999999999999999", "@ok", "@body 4096"}, Expected::kLost);
+    row("one past a 32-bit count", {"2147483648", "@ok", "@body 4096"}, Expected::kLost);
+    row("longer than a size text", {QByteArray(40, '1'), "@ok"}, Expected::kLost);
     // The announced bytes are the file; the rest came unasked and goes before the next command.
-    row("bytes beyond the announced size", {"10", "@ok", "@raw 20", "@ok"}, Outcome::kArrives, 10);
+    row("bytes beyond the announced size", {"10", "@ok", "@raw 20", "@ok"}, Expected::kArrives, 10);
     row("bytes beyond, over several chunks", {"5000", "@ok", "@body 4096", "@raw 1000", "@ok"},
-        Outcome::kArrives, 5000);
+        Expected::kArrives, 5000);
     // The desktop waits for the rest of the chunk, which never comes.
     row("short chunk before the last", {"8192", "@ok", "@raw 100", "@ok", "@body 4096"},
-        Outcome::kLost);
-    row("body ends early", {"10000", "@ok", "@body 4096", "@close"}, Outcome::kLost);
+        Expected::kLost);
+    row("body ends early", {"10000", "@ok", "@body 4096", "@close"}, Expected::kLost);
 }
 
 void TestHostileSizes::announcedSize()
 {
     QFETCH(QList<QByteArray>, answer);
-    QFETCH(int, outcome);
+    QFETCH(int, expected);
     QFETCH(qint64, size);
     CHostileFixture fixture;
     QVERIFY(fixture.Admit(QList<QByteArray>{"FileSend", "@ok"} + answer));
     QVERIFY(fixture.Download(kDevicePath));
-    CheckOutcome(fixture, Outcome(outcome), size);
+    CheckOutcome(fixture, Expected(expected), size);
 }
 
 void TestHostileSizes::noSpaceTakenBeforeBytesArrive()
@@ -127,7 +129,7 @@ void TestHostileSizes::noSpaceTakenBeforeBytesArrive()
     QVERIFY2(allocated <= 64 * 1024, qPrintable(QString::number(allocated)));
     QVERIFY(fixture.Notices().WaitFor(QStringLiteral("requestDone"), 1,
                                       std::chrono::milliseconds(CHostileFixture::kRequestWaitMs)));
-    CheckOutcome(fixture, Outcome::kLost, 0);
+    CheckOutcome(fixture, Expected::kLost, 0);
 }
 
 namespace {
@@ -168,7 +170,7 @@ void TestHostileSizes::failingWriteLeavesNothing()
         const FileSizeLimit limit(64 * 1024);
         QVERIFY(fixture.Download(kDevicePath));
     }
-    CheckOutcome(fixture, Outcome::kRefused, 0);
+    CheckOutcome(fixture, Expected::kRefused, 0);
 }
 
 QTEST_GUILESS_MAIN(TestHostileSizes)

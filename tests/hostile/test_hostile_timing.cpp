@@ -118,7 +118,8 @@ void TestHostileTiming::dripInsideAMessage()
 
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(link.Session().ReceiveFromDevice(desktop, QStringLiteral("Documents/d.txt"), dest), 0);
+    QCOMPARE(link.Session().ReceiveFromDevice(desktop, QStringLiteral("Documents/d.txt"), dest),
+             Outcome::kFailed);
     QVERIFY2(timer.elapsed() < (2 * kReceiveTimeout + listing + 1s).count(),
              qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(Snapshot(dest), QStringList());

@@ -32,6 +32,18 @@ void CNoticeRecorder::OnRegistrationError(const QString& text)
     Record(QStringLiteral("registrationError ") + text);
 }
 
+void CNoticeRecorder::OnNamesReplaced(const QStringList& originals, const QStringList& sentAs)
+{
+    for (qsizetype i = 0; i < originals.size(); ++i)
+        Record(QStringLiteral("replaced ") + originals.at(i) + QStringLiteral(" -> ") +
+               sentAs.value(i));
+}
+
+void CNoticeRecorder::OnFileUnreadable(const QString& path)
+{
+    Record(QStringLiteral("unreadable ") + path);
+}
+
 void CNoticeRecorder::SetHeaderText(const QString& text)
 {
     {

@@ -16,6 +16,10 @@ class CNoticeRecorder final : public IDesktopNotifier, public IDeviceNotifier
 public:
     void OnTransferProgress(double step) override;
     void OnRegistrationError(const QString& text) override;
+    // "replaced <original> -> <sent as>" for each name.
+    void OnNamesReplaced(const QStringList& originals, const QStringList& sentAs) override;
+    // "unreadable <path>"
+    void OnFileUnreadable(const QString& path) override;
     void SetHeaderText(const QString& text) override;
     void RefreshFileList() override;
     void RefreshCategories() override;

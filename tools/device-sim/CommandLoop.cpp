@@ -9,6 +9,8 @@
 #include "SimOptions.h"
 
 #include <QFile>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -81,6 +83,9 @@ bool CCommandLoop::JudgePassword()
     QByteArray verdict = *password == expected ? "Valid" : "Invalid";
     if (m_options.verdict)
         verdict = *m_options.verdict;
+    // A device that takes its time to judge (the desktop must not act as if it had answered).
+    if (m_options.verdictDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_options.verdictDelayMs));
     if (verdict == "Valid" && !m_admitted && m_channel.Name() == "cmd") {
         m_admitted = true;
         PrintEvent("admitted");

@@ -120,6 +120,8 @@ std::optional<CSimOptions> CSimOptions::Parse(const QStringList& arguments, QStr
     const auto onChannel = option(
         "on-channel", "Channel of --close-after/--stall-after: cmd, back, both (cmd).", "CHANNEL");
     const auto drip = option("drip-ms", "Send every message a byte at a time, MS apart.", "MS");
+    const auto verdictDelay =
+        option("verdict-delay-ms", "Wait MS before every password verdict.", "MS");
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -211,6 +213,8 @@ std::optional<CSimOptions> CSimOptions::Parse(const QStringList& arguments, QStr
         }
     }
     if (parser.isSet(drip) && !Take(o.dripMs, number(drip, 1, 60000)))
+        return std::nullopt;
+    if (parser.isSet(verdictDelay) && !Take(o.verdictDelayMs, number(verdictDelay, 0, 600000)))
         return std::nullopt;
 
     if (!o.contacts.isEmpty() && !QFileInfo(o.contacts).isFile()) {

@@ -49,6 +49,7 @@ struct CSimOptions
     int stallAfter = 0;
     Channels misbehaviourChannels = Channels::Command;
     int dripMs = 0;
+    int verdictDelayMs = 0; // before every password verdict
 
     // Fills the options from the arguments (the first is the program). On a mistake, nothing,
     // with the message in error; --help and --version print and exit from here.

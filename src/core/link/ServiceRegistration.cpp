@@ -22,11 +22,41 @@ CServiceRegistration::~CServiceRegistration()
 
 QString CServiceRegistration::ErrorText(int errorCode)
 {
-    if (errorCode == kDNSServiceErr_NoError)
+    // Each text says what the user can do about it: the device finds the desktop only through
+    // this advertisement, so until it works the device cannot connect.
+    switch (errorCode) {
+    case kDNSServiceErr_NoError:
         return {};
-    if (errorCode == kDNSServiceErr_NameConflict)
+    case kDNSServiceErr_NameConflict:
         return QStringLiteral("Name in use, please choose another");
-    return QStringLiteral("Error!!!");
+    case kDNSServiceErr_NoMemory:
+        return QStringLiteral("Satchel could not announce itself on the network because the "
+                              "network discovery service ran out of memory, so the device "
+                              "cannot find this computer.\nRestart the discovery service "
+                              "(avahi-daemon), then restart Satchel.");
+    case kDNSServiceErr_Refused:
+    case kDNSServiceErr_NoAuth:
+        return QStringLiteral("The network discovery service refused to announce Satchel, so "
+                              "the device cannot find this computer.\nCheck that the "
+                              "discovery service (avahi-daemon) allows programs to publish "
+                              "services, then restart Satchel.");
+    case kDNSServiceErr_Firewall:
+        return QStringLiteral("A firewall blocks the network discovery announcement, so the "
+                              "device cannot find this computer.\nAllow multicast DNS "
+                              "(UDP port 5353) and TCP port 6698, then restart Satchel.");
+    case kDNSServiceErr_Incompatible:
+    case kDNSServiceErr_Unsupported:
+        return QStringLiteral("The network discovery service of this computer does not work "
+                              "with Satchel's version of it, so the device cannot find this "
+                              "computer.\nUpdate the discovery service (avahi-daemon), then "
+                              "restart Satchel.");
+    default:
+        return QStringLiteral("Satchel could not announce itself on the network (discovery "
+                              "error %1), so the device cannot find this computer.\nCheck "
+                              "that the network discovery service (avahi-daemon) is running "
+                              "and the network is up, then restart Satchel.")
+            .arg(errorCode);
+    }
 }
 
 bool CServiceRegistration::RegisterService(quint16 port, ErrorSink onError,

@@ -12,7 +12,7 @@ class CServiceRegistration final
 {
 public:
     // Receives the text to show the user when the daemon answered the registration with an
-    // error ("Name in use, please choose another", "Error!!!").
+    // error (ErrorText).
     using ErrorSink = std::function<void(const QString& text)>;
 
     CServiceRegistration() = default;
@@ -27,7 +27,8 @@ public:
     void Release();
     bool IsRegistered() const { return m_ref != nullptr; }
 
-    // The user's text for a registration reply's error code; empty for no error.
+    // The user's text for a registration reply's error code: what went wrong and what to do
+    // about it; empty for no error.
     static QString ErrorText(int errorCode);
     // The daemon's reply to the registration (called from within RegisterService).
     void OnRegisterReply(int errorCode);

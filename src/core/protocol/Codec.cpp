@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <limits>
 
 namespace {
 
@@ -86,6 +87,24 @@ std::array<char16_t, 256> AnsiTable()
     return table;
 }
 
+const std::array<char16_t, 256>& Ansi()
+{
+    static const std::array<char16_t, 256> table = AnsiTable();
+    return table;
+}
+
+// The code-page byte of a character above 255, or "_" when the code page has none. Only the
+// bytes 0x80 to 0x9F stand for such characters.
+char NarrowWide(char32_t c)
+{
+    const std::array<char16_t, 256>& table = Ansi();
+    for (int b = 0x80; b < 0xa0; ++b) {
+        if (table[size_t(b)] > 255 && char32_t(table[size_t(b)]) == c)
+            return char(b);
+    }
+    return '_';
+}
+
 } // namespace
 
 namespace Codec {
@@ -94,10 +113,19 @@ QByteArray ToWireName(const QString& text, qsizetype maxBytes)
 {
     QByteArray out;
     out.reserve(std::min(text.size(), maxBytes));
-    for (const QChar c : text) {
-        if (c.unicode() > 255 || out.size() >= maxBytes)
-            break;
-        out.append(char(c.unicode()));
+    for (qsizetype i = 0; i < text.size() && out.size() < maxBytes; ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() <= 255) {
+            out.append(char(c.unicode()));
+            continue;
+        }
+        // A character outside the first plane is one "_", not one for each half.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            out.append('_');
+            continue;
+        }
+        out.append(NarrowWide(c.unicode()));
     }
     return out;
 }
@@ -105,6 +133,16 @@ QByteArray ToWireName(const QString& text, qsizetype maxBytes)
 QString FromWireName(QByteArrayView bytes)
 {
     return QString::fromLatin1(bytes.data(), bytes.size());
+}
+
+QString DeviceName(const QString& localName)
+{
+    return FromWireName(ToWireName(localName, std::numeric_limits<qsizetype>::max()));
+}
+
+QString DisplayName(const QString& deviceName)
+{
+    return FromAnsi(ToWireName(deviceName, std::numeric_limits<qsizetype>::max()));
 }
 
 QByteArray ToAnsi(const QString& text)
@@ -117,7 +155,7 @@ QByteArray ToAnsi(const QString& text)
 
 QString FromAnsi(QByteArrayView bytes)
 {
-    static const std::array<char16_t, 256> table = AnsiTable();
+    const std::array<char16_t, 256>& table = Ansi();
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (const char c : bytes)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -221,8 +222,8 @@ private:
 
 CSyncChannel::CSyncChannel(IDesktopNotifier* desktop) : m_desktop(desktop) {}
 
-CSyncChannel::SendResult CSyncChannel::SendFile(const CSocket& socket, const QString& localPath,
-                                                const QString& deviceName)
+Outcome CSyncChannel::SendFile(const CSocket& socket, const QString& localPath,
+                               const QString& deviceName)
 {
     // The size announced is measured on the descriptor that is then read, so that what the
     // device is told and what it gets come from the same file.
@@ -231,12 +232,12 @@ CSyncChannel::SendResult CSyncChannel::SendFile(const CSocket& socket, const QSt
     const bool readable = file.IsValid() && size <= kLargestSize;
 
     if (!SendAndAwaitAck(socket, Codec::ToWireName(deviceName, Wire::kMaxNameBytes)))
-        return kFailed;
+        return Outcome::kFailed;
     // "-1" tells the device that no body follows, which keeps both sides in step.
     if (!SendAndAwaitAck(socket, FormatSizeText(readable ? size : -1)))
-        return kFailed;
+        return Outcome::kFailed;
     if (!readable)
-        return kRefused;
+        return Outcome::kRefused;
 
     const double increment = kProgressScale / m_chunkCount;
     std::array<char, Wire::kChunkSize> buffer;
@@ -245,23 +246,24 @@ CSyncChannel::SendResult CSyncChannel::SendFile(const CSocket& socket, const QSt
         // A file that shrank since it was measured cannot fill what was announced; padding or
         // waiting for it would deliver something other than the file.
         if (ReadFully(file.Get(), buffer.data(), length) != length)
-            return kFailed;
+            return Outcome::kUnreadable;
         if (!SendAndAwaitAck(socket, QByteArrayView(buffer.data(), length)))
-            return kFailed;
+            return Outcome::kFailed;
         if (length == Wire::kChunkSize) {
             const bool cancel = m_cancel.exchange(false);
             if (!SendAndAwaitAck(socket, cancel ? Wire::kCancel : Wire::kContinue))
-                return kFailed;
+                return Outcome::kFailed;
             if (cancel)
-                return kCancelled;
+                return Outcome::kCancelled;
         }
         remaining -= length;
+        m_bytesDone += length;
         AddProgress(increment);
     }
-    return kSent;
+    return Outcome::kDone;
 }
 
-CSyncChannel::Received CSyncChannel::ReceiveFile(const CSocket& socket, const QString& localPath)
+Outcome CSyncChannel::ReceiveFile(const CSocket& socket, const QString& localPath)
 {
     const QFileInfo target(localPath);
     FileDescriptor folder(localPath.isEmpty() ? -1
@@ -270,19 +272,18 @@ CSyncChannel::Received CSyncChannel::ReceiveFile(const CSocket& socket, const QS
     return ReceiveFileAt(socket, folder.Get(), target.fileName());
 }
 
-CSyncChannel::Received CSyncChannel::ReceiveFileAt(const CSocket& socket, int folder,
-                                                   const QString& name)
+Outcome CSyncChannel::ReceiveFileAt(const CSocket& socket, int folder, const QString& name)
 {
     std::array<char, Wire::kSizeTextSize> sizeText;
     const qint64 got = socket.Receive(sizeText.data(), Wire::kSizeTextSize);
     if (got <= 0 || socket.Send(Wire::kOk) != Wire::kOk.size())
-        return Received::kLost;
+        return Outcome::kFailed;
     const QByteArrayView text(sizeText.data(), got);
     const std::optional<qint32> size = ParseSizeText(text);
     // Past any other size that cannot be taken, where the body ends is unknown: reading on
     // would take body bytes for messages.
     if (!size)
-        return AnnouncesNoBody(text) ? Received::kRefused : Received::kLost;
+        return AnnouncesNoBody(text) ? Outcome::kRefused : Outcome::kFailed;
 
     // When the destination cannot be written, the body is still read and acknowledged in
     // full and thrown away, so the exchange stays in step with the device.
@@ -292,12 +293,12 @@ CSyncChannel::Received CSyncChannel::ReceiveFileAt(const CSocket& socket, int fo
         const qint64 length = std::min<qint64>(remaining, Wire::kChunkSize);
         if (socket.ReceiveExactly(buffer.data(), length) != length ||
             socket.Send(Wire::kOk) != Wire::kOk.size())
-            return Received::kLost;
+            return Outcome::kFailed;
         part.Write(buffer.data(), length);
         remaining -= length;
         AddReceived(length);
     }
-    return part.Commit() ? Received::kDone : Received::kRefused;
+    return part.Commit() ? Outcome::kDone : Outcome::kRefused;
 }
 
 double CSyncChannel::ChunkCount(const QString& localPath)
@@ -313,6 +314,14 @@ void CSyncChannel::SetChunkCount(double chunkCount)
 {
     m_chunkCount = chunkCount;
     m_pendingProgress = 0.0;
+    m_bytesDone = 0;
+    m_bytesTotal = chunkCount > 0 ? qint64(std::llround(chunkCount * Wire::kChunkSize)) : 0;
+    {
+        std::lock_guard lock(m_entryLock);
+        m_bytesEntry = m_entry;
+    }
+    if (IDesktopNotifier* desktop = m_desktop.load(); desktop && !m_bytesEntry.isEmpty())
+        desktop->OnEntryBytes(m_bytesEntry, 0, m_bytesTotal);
 }
 
 void CSyncChannel::ResetProgress()
@@ -328,6 +337,8 @@ void CSyncChannel::AddProgress(double step)
     // wire carries is never held back for it.
     m_pendingProgress += step;
     if (m_pendingProgress >= kSmallestProgressStep) {
+        if (IDesktopNotifier* desktop = m_desktop.load(); desktop && !m_bytesEntry.isEmpty())
+            desktop->OnEntryBytes(m_bytesEntry, m_bytesDone, m_bytesTotal);
         NotifyProgress(m_pendingProgress);
         m_pendingProgress = 0.0;
     }

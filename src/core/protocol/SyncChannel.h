@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Outcome.h"
+
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -15,20 +17,6 @@ class IDeviceNotifier;
 class CSyncChannel final
 {
 public:
-    enum SendResult
-    {
-        kFailed = 0,
-        kSent = 1,
-        kCancelled = 2,
-        kRefused = 3
-    };
-    enum class Received
-    {
-        kLost,
-        kDone,
-        kRefused
-    };
-
     explicit CSyncChannel(IDesktopNotifier* desktop = nullptr);
     Q_DISABLE_COPY_MOVE(CSyncChannel)
 
@@ -40,24 +28,26 @@ public:
     // It ended: the bytes not yet told are told, so that the notices add up to what arrived.
     void EndReceiving();
 
-    // Sends the device name, the size and the body. kSent; kCancelled when the user removed
+    // Sends the device name, the size and the body. kDone; kCancelled when the user removed
     // the entry being sent (the device got "0" after a full chunk); kRefused when the file
     // cannot be read or is too large (announced as "-1", nothing else sent, still in step);
-    // kFailed when the link broke or the file shrank while being read.
-    SendResult SendFile(const CSocket& socket, const QString& localPath, const QString& deviceName);
+    // kUnreadable when the file shrank or could not be read while being sent; kFailed when the
+    // link broke.
+    Outcome SendFile(const CSocket& socket, const QString& localPath, const QString& deviceName);
     // Receives the size and the body into localPath, through a temporary file beside it that
-    // replaces localPath only when the whole body arrived. kLost when the link broke or the
-    // size cannot be read, so that where the body ends is unknown (nothing left behind);
+    // replaces localPath only when the whole body arrived. kDone; kFailed when the link broke
+    // or the size cannot be read, so that where the body ends is unknown (nothing left behind);
     // kRefused when the size announces no body ("-1") or the destination could not be written
     // (the body is read and discarded, so the exchange stays in step).
-    Received ReceiveFile(const CSocket& socket, const QString& localPath);
+    Outcome ReceiveFile(const CSocket& socket, const QString& localPath);
     // The same into name inside an open folder (not owned); folder -1 or an empty name reads
     // the body and throws it away.
-    Received ReceiveFileAt(const CSocket& socket, int folder, const QString& name);
+    Outcome ReceiveFileAt(const CSocket& socket, int folder, const QString& name);
 
     // The file's size divided by 4096.0; -1/4096.0 when it cannot be opened.
     static double ChunkCount(const QString& localPath);
-    // The chunk count that the progress steps of the next sends are computed from.
+    // The chunk count that the progress steps of the next sends are computed from, once for
+    // each queue entry: the bytes of the entry (chunkCount × 4096) are counted from here.
     void SetChunkCount(double chunkCount);
     // Tells the desktop to reset its progress bar (a step of 0.0).
     void ResetProgress();
@@ -86,6 +76,9 @@ private:
     std::chrono::steady_clock::time_point m_lastReceivedNotice;
     double m_chunkCount = 0.0;      // only the sending thread touches it
     double m_pendingProgress = 0.0; // likewise: steps not yet passed on
+    QString m_bytesEntry;           // likewise: the entry whose bytes are counted
+    qint64 m_bytesDone = 0;         // likewise
+    qint64 m_bytesTotal = 0;        // likewise
     std::mutex m_entryLock;         // guards m_entry
     QString m_entry;
     std::atomic<bool> m_cancel{false};

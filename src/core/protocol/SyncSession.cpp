@@ -3,23 +3,28 @@
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
 #include "protocol/DesktopNotifier.h"
+#include "protocol/DeviceNames.h"
 #include "protocol/DeviceNotifier.h"
 #include "store/PasswordStore.h"
 #include "store/QueueRestore.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 CSyncSession::CSyncSession(const CLinkConfig& config, CPasswordStore& passwords,
                            IDesktopNotifier* desktop)
-    : m_config(config), m_passwords(passwords), m_desktop(desktop), m_channel(desktop)
+    : m_config(config), m_passwords(passwords), m_desktop(desktop), m_queue(&Codec::DeviceName),
+      m_channel(desktop)
 {
+    WatchQueuedNames();
 }
 
 CSyncSession::CSyncSession(const CLinkConfig& config, CPasswordStore& passwords,
                            IDesktopNotifier* desktop, const QString& catalogPath)
     : m_config(config), m_passwords(passwords), m_desktop(desktop), m_catalogue(catalogPath),
-      m_channel(desktop)
+      m_queue(&Codec::DeviceName), m_channel(desktop)
 {
+    WatchQueuedNames();
 }
 
 CSyncSession::~CSyncSession()
@@ -73,7 +78,40 @@ bool CSyncSession::StartLink()
 
 void CSyncSession::RestoreQueue()
 {
+    m_restoring = true;
     ::RestoreQueue(m_catalogue, m_queue);
+    m_restoring = false;
+}
+
+void CSyncSession::WatchQueuedNames()
+{
+    // Direct: told on the thread that queued the item, whichever it is.
+    QObject::connect(
+        &m_queue, &CTransferQueue::EntryAdded, &m_queue,
+        [this](const QString& path) {
+            if (!m_desktop || m_restoring)
+                return;
+            // A folder's tree is walked on a worker, away from the window's thread.
+            if (QFileInfo(path).isDir())
+                m_workers.Start([this, path] { ReportNameChanges(path); });
+            else
+                ReportNameChanges(path);
+        },
+        Qt::DirectConnection);
+}
+
+void CSyncSession::ReportNameChanges(const QString& path)
+{
+    // Enough for a person to see what happens; a tree of thousands of odd names says no more.
+    constexpr qsizetype kMostChanges = 1000;
+    QStringList originals;
+    QStringList sentAs;
+    for (const DeviceNames::CNameChange& change : DeviceNames::Changes(path, kMostChanges)) {
+        originals.append(change.original);
+        sentAs.append(change.sentAs);
+    }
+    if (!originals.isEmpty())
+        m_desktop->OnNamesReplaced(originals, sentAs);
 }
 
 bool CSyncSession::SaveQueue()
@@ -144,25 +182,25 @@ bool CSyncSession::SendAndAck(const CSocket& socket, QByteArrayView word)
     return SendWord(socket, word) && RecvAck(socket);
 }
 
-int CSyncSession::CheckPassword(const CSocket& socket)
+Outcome CSyncSession::CheckPassword(const CSocket& socket)
 {
     if (!DropUnasked(socket) || !SendAndAck(socket, Wire::kUserPassword))
-        return 0;
+        return Outcome::kFailed;
     // Read afresh for every exchange, so that a new password applies at the next transfer.
     const QString password = m_passwords.GetActivePassword();
     const QByteArray word =
         password.isEmpty() ? Wire::kNoPassword.toByteArray() : Codec::ToAnsi(password);
     if (!SendWord(socket, word))
-        return 0;
+        return Outcome::kFailed;
     QByteArray verdict;
     RecvWord(socket, verdict, Wire::kVerdictSize, {Wire::kValid, Wire::kInvalid});
     if (verdict == Wire::kValid)
-        return 1;
-    if (verdict == Wire::kInvalid) {
-        if (IDeviceNotifier* device = Device())
-            device->OnLinkError(IDeviceNotifier::kPasswordMismatch);
-    }
-    return 0;
+        return Outcome::kDone;
+    if (verdict != Wire::kInvalid)
+        return Outcome::kFailed;
+    if (IDeviceNotifier* device = Device())
+        device->OnLinkError(IDeviceNotifier::kPasswordMismatch);
+    return Outcome::kRefused;
 }
 
 void CSyncSession::EndConnections()

@@ -5,6 +5,7 @@
 #include "link/ServiceRegistration.h"
 #include "link/Socket.h"
 #include "link/WorkerSet.h"
+#include "protocol/Outcome.h"
 #include "protocol/SyncChannel.h"
 #include "store/FileCatalogue.h"
 #include "store/TransferQueue.h"
@@ -83,22 +84,31 @@ public:
     void StartRefresh();
 
     // The exchanges; each runs on the caller's thread and blocks on the socket.
-    int CheckPassword(const CSocket& socket);
+    // kDone when the device answered "Valid", kRefused for "Invalid", kFailed otherwise.
+    Outcome CheckPassword(const CSocket& socket);
     void RequestDeviceName(const CSocket& socket);
     bool RequestDeviceFiles(const CSocket& socket);
-    int SendQueue(const CSocket& socket);
-    int SendEntry(const CSocket& socket, const QString& path);
-    int SendQueuedFile(const CSocket& socket, const QString& path);
-    int SendOneFile(const CSocket& socket, const QString& path, const QString& deviceName);
-    int SendFolder(const CSocket& socket, const QString& name, const QString& path);
-    int ReceiveFromDevice(const CSocket& socket, const QString& devicePath,
-                          const QString& destinationFolder);
-    int RequestDelete(const CSocket& socket, const QString& devicePath);
-    int RequestContacts(const CSocket& socket, const QString& filePath);
+    // kDone when the pass reached "EndFiles", kFailed when it broke off.
+    Outcome SendQueue(const CSocket& socket);
+    // kDone, kCancelled (the user removed it), kRefused (it could not be read, the link goes
+    // on) or kFailed.
+    Outcome SendEntry(const CSocket& socket, const QString& path);
+    Outcome SendQueuedFile(const CSocket& socket, const QString& path);
+    Outcome SendOneFile(const CSocket& socket, const QString& path, const QString& deviceName);
+    Outcome SendFolder(const CSocket& socket, const QString& name, const QString& path);
+    // kDone when all of the item arrived; kRefused when the device had nothing to send or
+    // some items could not be saved (the rest was); kFailed when the link broke.
+    Outcome ReceiveFromDevice(const CSocket& socket, const QString& devicePath,
+                              const QString& destinationFolder);
+    // kDone when the device deleted the item, kRefused when it said no, kFailed otherwise.
+    Outcome RequestDelete(const CSocket& socket, const QString& devicePath);
+    // kDone; kRefused when the device had no book or the file could not be written; kFailed.
+    Outcome RequestContacts(const CSocket& socket, const QString& filePath);
 
     // The link's threads.
     void PumpQueue();
-    int RunRequest(RequestKind kind, const QString& first, const QString& second);
+    // What the request came to; kFailed also when no device is connected to ask.
+    Outcome RunRequest(RequestKind kind, const QString& first, const QString& second);
     void RefreshDeviceFiles();
 
 private:
@@ -106,7 +116,10 @@ private:
     void AdmitDevice(const std::shared_ptr<CSocket>& socket, const QByteArray& address,
                      quint16 port);
     bool ConnectBack(const QByteArray& address);
-    int SendFolderContents(const CSocket& socket, const QString& path, const QString& deviceFolder);
+    // A queue pass; delivered collects the entries that reached the device.
+    Outcome SendQueueEntries(const CSocket& socket, QStringList& delivered);
+    Outcome SendFolderContents(const CSocket& socket, const QString& path,
+                               const QString& deviceFolder);
     bool ReceiveItem(const CSocket& socket, CDownloadFolder& destination,
                      const QString& relativePath, QStringList& refused);
     // The desktop is closing: says "EndConnection" on each open current channel, then closes
@@ -115,6 +128,9 @@ private:
     // Shows the connection-lost notice once per admitted device.
     void ReportLoss();
     void ClearListing();
+    // Tells the desktop which names of a newly queued item the device will show otherwise.
+    void WatchQueuedNames();
+    void ReportNameChanges(const QString& path);
 
     // The wire primitives: every message is one send; an acknowledgement is the two bytes
     // "OK"; any other message is what one bounded receive of at most max bytes brings.
@@ -158,6 +174,7 @@ private:
     std::atomic<bool> m_requestRunning{false};
     std::atomic<bool> m_refreshRunning{false};
     std::atomic<bool> m_listingCleared{false};
+    std::atomic<bool> m_restoring{false}; // a restored queue was told of when it was added
 
     CWorkerSet m_workers; // last member: joined before anything above goes
 };

@@ -41,7 +41,8 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
             break;
         }
         if (message.contains('/')) {
-            entries.append(Codec::FromAnsi(message));
+            // Kept byte for byte, so that a download or a delete names the very item.
+            entries.append(Codec::FromWireName(message));
             ok = SendWord(socket, Wire::kOk);
             ignored = 0;
         } else if (message == Wire::kEndDeviceFiles) {
@@ -64,31 +65,31 @@ bool CSyncSession::RequestDeviceFiles(const CSocket& socket)
     return true;
 }
 
-int CSyncSession::RequestDelete(const CSocket& socket, const QString& devicePath)
+Outcome CSyncSession::RequestDelete(const CSocket& socket, const QString& devicePath)
 {
-    if (CheckPassword(socket) != 1)
-        return 0;
+    if (CheckPassword(socket) != Outcome::kDone)
+        return Outcome::kFailed;
     QByteArray verdict;
     const bool ok = SendAndAck(socket, Wire::kFileDelete) &&
                     SendWord(socket, Codec::ToWireName(devicePath, Wire::kMaxNameBytes)) &&
                     RecvWord(socket, verdict, Wire::kDownloadMessageSize, {Wire::kOk}) > 0;
     if (!ok) {
         m_link.CloseConnections();
-        return 0;
+        return Outcome::kFailed;
     }
     if (verdict != Wire::kOk)
-        return 1;
+        return Outcome::kRefused;
     // The deletion is matched against what was asked, not a row that may have moved since.
     const qsizetype slash = devicePath.indexOf(u'/');
     const auto category =
         slash < 0 ? std::nullopt : CDeviceCategory::FromWord(QStringView(devicePath).left(slash));
     if (!category)
-        return 1;
+        return Outcome::kDone;
     const QString name = devicePath.mid(slash + 1);
     m_catalogue.RemoveEntry(category->Index(), name);
     if (IDeviceNotifier* device = Device()) {
         device->RemoveDeletedItem(*category, name);
         device->RefreshCategories();
     }
-    return 1;
+    return Outcome::kDone;
 }

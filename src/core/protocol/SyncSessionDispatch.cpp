@@ -36,7 +36,7 @@ void CSyncSession::PumpQueue()
             }
             m_link.m_sendAgain = false;
         }
-        failed = SendQueue(*socket) == 0;
+        failed = SendQueue(*socket) == Outcome::kFailed;
     }
     if (failed)
         m_link.CloseConnections();
@@ -47,7 +47,7 @@ bool CSyncSession::StartRequest(RequestKind kind, const QString& first, const QS
     if (m_requestRunning.exchange(true))
         return false;
     const bool started = m_workers.Start([this, kind, first, second] {
-        RunRequest(kind, first, second);
+        (void)RunRequest(kind, first, second);
         m_requestRunning = false;
         if (IDeviceNotifier* device = Device())
             device->OnRequestDone();
@@ -57,20 +57,20 @@ bool CSyncSession::StartRequest(RequestKind kind, const QString& first, const QS
     return started;
 }
 
-int CSyncSession::RunRequest(RequestKind kind, const QString& first, const QString& second)
+Outcome CSyncSession::RunRequest(RequestKind kind, const QString& first, const QString& second)
 {
     std::shared_ptr<CSocket> back;
     {
         std::lock_guard lock(m_link.m_lock);
         if (!m_link.m_inboundConnection || !m_link.m_outboundConnection ||
             !m_link.m_inboundConnection->socket)
-            return 1;
+            return Outcome::kFailed;
         back = m_link.m_outboundConnection->socket;
     }
     if (!back)
-        return 1;
+        return Outcome::kFailed;
     std::lock_guard channel(m_backChannelLock);
-    int result = 1;
+    Outcome result = Outcome::kFailed;
     switch (kind) {
     case kRequestDownload:
         result = ReceiveFromDevice(*back, first, second);
@@ -82,9 +82,9 @@ int CSyncSession::RunRequest(RequestKind kind, const QString& first, const QStri
         result = RequestDelete(*back, first);
         break;
     }
-    if (result == 0)
+    if (result == Outcome::kFailed)
         m_link.CloseConnections();
-    return 1;
+    return result;
 }
 
 void CSyncSession::StartRefresh()

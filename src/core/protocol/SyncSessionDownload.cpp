@@ -31,23 +31,23 @@ bool CSyncSession::ReceiveItem(const CSocket& socket, CDownloadFolder& destinati
     }
     // Without a folder the channel reads the body and throws it away, so that the exchange
     // stays in step.
-    const CSyncChannel::Received result = m_channel.ReceiveFileAt(socket, folder, name);
-    if (result == CSyncChannel::Received::kLost)
+    const Outcome result = m_channel.ReceiveFileAt(socket, folder, name);
+    if (result == Outcome::kFailed)
         return false;
-    if (result == CSyncChannel::Received::kRefused)
+    if (result == Outcome::kRefused)
         refused.append(relativePath);
     return true;
 }
 
-int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& devicePath,
-                                    const QString& destinationFolder)
+Outcome CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& devicePath,
+                                        const QString& destinationFolder)
 {
     // The item's name is the part after the category word; without a category word there is
     // no name (and nothing is written).
     const QString name =
         devicePath.section(u'/', 0, 0).isEmpty() ? QString() : devicePath.section(u'/', 1, 1);
-    if (CheckPassword(socket) != 1)
-        return 0;
+    if (CheckPassword(socket) != Outcome::kDone)
+        return Outcome::kFailed;
 
     m_channel.BeginReceiving();
     CDownloadFolder destination(destinationFolder);
@@ -61,7 +61,8 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
               SendWord(socket, Wire::kOk);
     bool arrived = false;
     if (ok && reply == Wire::kFileSend) {
-        ok = ReceiveItem(socket, destination, name, refused);
+        // The local file is named as a person reads the device's name.
+        ok = ReceiveItem(socket, destination, Codec::DisplayName(name), refused);
         arrived = ok;
     } else if (ok && reply == Wire::kDirectorySend) {
         QByteArray command;
@@ -106,33 +107,33 @@ int CSyncSession::ReceiveFromDevice(const CSocket& socket, const QString& device
     if (!ok) {
         RequestDeviceFiles(socket);
         ReportLoss();
-        return 0;
+        return Outcome::kFailed;
     }
     IDeviceNotifier* device = Device();
     if (device && !refused.isEmpty())
         device->OnItemsRefused(refused);
     if (device && arrived)
         device->ExploreFolder(destinationFolder);
-    return 1;
+    return arrived && refused.isEmpty() ? Outcome::kDone : Outcome::kRefused;
 }
 
-int CSyncSession::RequestContacts(const CSocket& socket, const QString& filePath)
+Outcome CSyncSession::RequestContacts(const CSocket& socket, const QString& filePath)
 {
-    if (CheckPassword(socket) != 1 || !SendAndAck(socket, Wire::kSendContacts)) {
+    if (CheckPassword(socket) != Outcome::kDone || !SendAndAck(socket, Wire::kSendContacts)) {
         m_link.CloseConnections();
-        return 0;
+        return Outcome::kFailed;
     }
     m_channel.BeginReceiving();
-    const CSyncChannel::Received result = m_channel.ReceiveFile(socket, filePath);
+    const Outcome result = m_channel.ReceiveFile(socket, filePath);
     m_channel.EndReceiving();
-    if (result == CSyncChannel::Received::kLost) {
+    if (result == Outcome::kFailed) {
         ReportLoss();
-        return 0;
+        return Outcome::kFailed;
     }
     IDeviceNotifier* device = Device();
-    if (device && result == CSyncChannel::Received::kRefused)
+    if (device && result == Outcome::kRefused)
         device->OnItemsRefused({filePath});
-    if (device && result == CSyncChannel::Received::kDone)
+    if (device && result == Outcome::kDone)
         device->ExploreFolder(QFileInfo(filePath).absolutePath());
-    return 1;
+    return result;
 }

@@ -52,7 +52,7 @@ void CSyncSession::ListenerThread()
 void CSyncSession::AdmitDevice(const std::shared_ptr<CSocket>& socket, const QByteArray& address,
                                quint16 port)
 {
-    const bool valid = CheckPassword(*socket) == 1;
+    const bool valid = CheckPassword(*socket) == Outcome::kDone;
     bool evicted;
     {
         std::lock_guard lock(m_pendingLock);

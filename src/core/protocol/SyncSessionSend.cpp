@@ -1,6 +1,8 @@
 // A queue pass: every queued file and folder tree to the device, the listing after each.
 #include "protocol/Codec.h"
 #include "protocol/CommandWords.h"
+#include "protocol/DesktopNotifier.h"
+#include "protocol/DeviceNames.h"
 #include "protocol/DeviceNotifier.h"
 #include "protocol/SyncSession.h"
 #include "store/FileCategory.h"
@@ -9,7 +11,16 @@
 #include <QDir>
 #include <QFileInfo>
 
-int CSyncSession::SendQueue(const CSocket& socket)
+Outcome CSyncSession::SendQueue(const CSocket& socket)
+{
+    QStringList delivered;
+    const Outcome result = SendQueueEntries(socket, delivered);
+    if (m_desktop)
+        m_desktop->OnQueuePassEnded(delivered);
+    return result;
+}
+
+Outcome CSyncSession::SendQueueEntries(const CSocket& socket, QStringList& delivered)
 {
     // Each pass works on its own copy: entries added meanwhile wait for the next pass.
     const QStringList entries = m_queue.Entries();
@@ -22,28 +33,38 @@ int CSyncSession::SendQueue(const CSocket& socket)
             m_queue.Remove(path);
             continue;
         }
-        if (CheckPassword(socket) != 1)
-            return 0;
+        // Marked as the entry being sent before the password exchange, so that a removal
+        // while the device judges the password is not lost between the two.
         m_channel.BeginEntry(path);
-        const int result = SendEntry(socket, path);
+        if (CheckPassword(socket) != Outcome::kDone) {
+            m_channel.EndEntry();
+            return Outcome::kFailed;
+        }
+        // Removed while the device judged the password: nothing of it is sent.
+        if (!m_queue.Contains(path)) {
+            m_channel.EndEntry();
+            continue;
+        }
+        const Outcome result = SendEntry(socket, path);
         m_channel.EndEntry();
-        if (result == 0)
-            return 0;
-        if (result == 1) {
+        if (result == Outcome::kFailed)
+            return Outcome::kFailed;
+        if (result == Outcome::kDone) {
             RequestDeviceFiles(socket);
             if (IDeviceNotifier* device = Device())
                 device->RefreshCategories();
             // Matched by path: exactly the entry the device received leaves the queue.
             m_queue.Remove(path);
+            delivered.append(path);
         }
         // Cancelled (the user's removal already took it off) or refused (it could not be
         // read: it stays queued for the user to see): go on with the next entry.
     }
     SendAndAck(socket, Wire::kEndFiles);
-    return 1;
+    return Outcome::kDone;
 }
 
-int CSyncSession::SendEntry(const CSocket& socket, const QString& path)
+Outcome CSyncSession::SendEntry(const CSocket& socket, const QString& path)
 {
     const QFileInfo info(path);
     if (info.isDir())
@@ -51,49 +72,55 @@ int CSyncSession::SendEntry(const CSocket& socket, const QString& path)
     return SendQueuedFile(socket, path);
 }
 
-int CSyncSession::SendQueuedFile(const CSocket& socket, const QString& path)
+Outcome CSyncSession::SendQueuedFile(const CSocket& socket, const QString& path)
 {
     m_channel.SetChunkCount(CSyncChannel::ChunkCount(path));
     const QString name = QFileInfo(path).fileName();
-    const int result = SendOneFile(socket, path, CategoryPrefix(name) + name);
+    // The category comes from the name as it is here; the device gets the name it can hold.
+    const Outcome result =
+        SendOneFile(socket, path, CategoryPrefix(name) + Codec::DeviceName(name));
     m_channel.ResetProgress();
     return result;
 }
 
-int CSyncSession::SendOneFile(const CSocket& socket, const QString& path, const QString& deviceName)
+Outcome CSyncSession::SendOneFile(const CSocket& socket, const QString& path,
+                                  const QString& deviceName)
 {
-    int result = 0;
     if (SendAndAck(socket, Wire::kFileSend)) {
-        switch (m_channel.SendFile(socket, path, deviceName)) {
-        case CSyncChannel::kSent:
-            return 1;
-        case CSyncChannel::kCancelled:
-            return 2;
-        case CSyncChannel::kRefused:
-            return 3;
-        case CSyncChannel::kFailed:
-            break;
+        const Outcome result = m_channel.SendFile(socket, path, deviceName);
+        if (result == Outcome::kUnreadable) {
+            // The device is in the middle of the body and waits for bytes that will not come:
+            // anything sent now would be read as body. Both connections go at once, and the
+            // fault is the file's, not the link's.
+            m_link.CloseConnections();
+            ClearListing();
+            if (m_desktop)
+                m_desktop->OnFileUnreadable(path);
+            return Outcome::kFailed;
         }
+        if (result != Outcome::kFailed)
+            return result;
     }
     ReportLoss();
     RequestDeviceFiles(socket);
-    return result;
+    return Outcome::kFailed;
 }
 
-int CSyncSession::SendFolder(const CSocket& socket, const QString& name, const QString& path)
+Outcome CSyncSession::SendFolder(const CSocket& socket, const QString& name, const QString& path)
 {
     if (!SendAndAck(socket, Wire::kDirectorySend)) {
         ReportLoss();
         RequestDeviceFiles(socket);
-        return 0;
+        return Outcome::kFailed;
     }
     // Progress runs once from 0 to 300 over the whole tree.
     m_channel.SetChunkCount(double(FolderSize(path)) / double(Wire::kChunkSize));
-    int result = SendFolderContents(socket, path, CategoryFolder(FileCategory::kFolders) + name);
-    if (!SendAndAck(socket, Wire::kEndDirectory) && result != 0) {
+    Outcome result = SendFolderContents(
+        socket, path, CategoryFolder(FileCategory::kFolders) + Codec::DeviceName(name));
+    if (!SendAndAck(socket, Wire::kEndDirectory) && result != Outcome::kFailed) {
         ReportLoss();
         RequestDeviceFiles(socket);
-        result = 0;
+        result = Outcome::kFailed;
     }
     m_channel.ResetProgress();
     return result;
@@ -101,34 +128,33 @@ int CSyncSession::SendFolder(const CSocket& socket, const QString& name, const Q
 
 // Every folder of the tree gets its own "DirectoryName" when it is entered; every file's
 // device name carries its full folder path, so nothing marks the way back up. Files go before
-// sub-folders, by name, so that a tree always crosses the wire the same way.
-int CSyncSession::SendFolderContents(const CSocket& socket, const QString& path,
-                                     const QString& deviceFolder)
+// sub-folders, by name, so that a tree always crosses the wire the same way (and the same
+// entry wins when two names become one on the device).
+Outcome CSyncSession::SendFolderContents(const CSocket& socket, const QString& path,
+                                         const QString& deviceFolder)
 {
     if (!SendAndAck(socket, Wire::kDirectoryName) ||
         !SendAndAck(socket, Codec::ToWireName(deviceFolder, Wire::kMaxNameBytes))) {
         ReportLoss();
         RequestDeviceFiles(socket);
-        return 0;
+        return Outcome::kFailed;
     }
-    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                               QDir::Hidden | QDir::System,
-                                                           QDir::Name | QDir::DirsLast);
-    for (const QFileInfo& entry : entries) {
-        const QString device = deviceFolder + u'/' + entry.fileName();
-        int result;
-        if (entry.isDir()) {
-            // A link to a folder could lead back up the tree for ever.
-            if (entry.isSymLink())
-                continue;
-            result = SendFolderContents(socket, entry.absoluteFilePath(), device);
+    for (const DeviceNames::CFolderEntry& entry : DeviceNames::FolderEntries(path)) {
+        // Another entry of this folder already took the name on the device: sending this one
+        // would replace it there.
+        if (entry.deviceName.isEmpty())
+            continue;
+        const QString device = deviceFolder + u'/' + entry.deviceName;
+        Outcome result;
+        if (entry.info.isDir()) {
+            result = SendFolderContents(socket, entry.info.absoluteFilePath(), device);
         } else {
-            result = SendOneFile(socket, entry.absoluteFilePath(), device);
-            if (result == 3)
+            result = SendOneFile(socket, entry.info.absoluteFilePath(), device);
+            if (result == Outcome::kRefused)
                 continue; // unreadable: announced as such, the rest of the tree goes on
         }
-        if (result != 1)
+        if (result != Outcome::kDone)
             return result;
     }
-    return 1;
+    return Outcome::kDone;
 }

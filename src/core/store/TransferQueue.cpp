@@ -3,18 +3,19 @@
 #include <QDir>
 #include <QMutexLocker>
 
-namespace {
-
-// The name the entry will have on the device (the last component, also for a folder given
-// with a trailing separator), folded so that names differing only in case are one key.
-QString NameKey(const QString& path)
+CTransferQueue::CTransferQueue(NameRule deviceName, QObject* parent)
+    : QObject(parent), m_deviceName(std::move(deviceName))
 {
-    return QDir::cleanPath(path).section(u'/', -1).toCaseFolded();
 }
 
-} // namespace
-
-CTransferQueue::CTransferQueue(QObject* parent) : QObject(parent) {}
+// The name the entry will have on the device (the last component, also for a folder given
+// with a trailing separator, as the rule makes it), folded so that names differing only in
+// case are one key.
+QString CTransferQueue::NameKey(const QString& path) const
+{
+    const QString name = QDir::cleanPath(path).section(u'/', -1);
+    return (m_deviceName ? m_deviceName(name) : name).toCaseFolded();
+}
 
 QStringList CTransferQueue::Entries() const
 {

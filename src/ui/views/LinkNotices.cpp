@@ -3,6 +3,7 @@
 #include "UserSeam.h"
 
 #include <QMetaObject>
+#include <utility>
 
 namespace {
 
@@ -32,11 +33,67 @@ void CLinkNotices::OnTransferProgress(double step)
     OnUiThread([this, step] { Q_EMIT TransferProgress(step); });
 }
 
+void CLinkNotices::OnEntryBytes(const QString& entry, qint64 done, qint64 total)
+{
+    OnUiThread([this, entry, done, total] { Q_EMIT EntryBytes(entry, done, total); });
+}
+
+void CLinkNotices::OnQueuePassEnded(const QStringList& delivered)
+{
+    OnUiThread([this, delivered] { Q_EMIT QueuePassEnded(delivered); });
+}
+
 void CLinkNotices::OnRegistrationError(const QString& text)
 {
     OnUiThread([this, text] {
         m_seam.ShowMessage(m_owner, QStringLiteral("Registration Error"), text,
                            IUserSeam::Icon::Information);
+    });
+}
+
+void CLinkNotices::OnNamesReplaced(const QStringList& originals, const QStringList& sentAs)
+{
+    OnUiThread([this, originals, sentAs] {
+        Q_EMIT NamesReplaced(originals, sentAs);
+        const bool boxDue = m_replaced.isEmpty();
+        for (qsizetype i = 0; i < originals.size(); ++i) {
+            const QString as = sentAs.value(i);
+            m_replaced.append(as.isEmpty()
+                                  ? originals.at(i) + QStringLiteral(" (not sent: its folder "
+                                                                     "already has an item of "
+                                                                     "that name on the device)")
+                                  : originals.at(i) + QStringLiteral(" \u2192 ") + as);
+        }
+        // Shown once the notices queued with this one are in.
+        if (boxDue && !m_replaced.isEmpty())
+            QMetaObject::invokeMethod(this, &CLinkNotices::ShowReplacedNames, Qt::QueuedConnection);
+    });
+}
+
+void CLinkNotices::ShowReplacedNames()
+{
+    // A box cannot show thousands of lines; the first ones say what happens.
+    constexpr qsizetype kMostLines = 20;
+    const QStringList lines = std::exchange(m_replaced, {});
+    QString text = QStringLiteral("The device cannot hold some names as they are. They are sent "
+                                  "with the characters it cannot show replaced by \"_\":\n\n") +
+                   lines.mid(0, kMostLines).join(u'\n');
+    if (lines.size() > kMostLines)
+        text += QStringLiteral("\n\nand %1 more.").arg(lines.size() - kMostLines);
+    IUserSeam::Current().ShowMessage(m_owner, kTitle, text, IUserSeam::Icon::Information);
+}
+
+void CLinkNotices::OnFileUnreadable(const QString& path)
+{
+    OnUiThread([this, path] {
+        IUserSeam::Current().ShowMessage(
+            m_owner, kTitle,
+            QStringLiteral("The file \"%1\" could not be read to the end while it was being "
+                           "sent (it may have been changed meanwhile). It stays in the list of "
+                           "files ready for transfer and is sent again when the device "
+                           "reconnects.")
+                .arg(path),
+            IUserSeam::Icon::Stop);
     });
 }
 

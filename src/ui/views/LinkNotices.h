@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <atomic>
 
@@ -31,7 +32,11 @@ public:
 
     // IDesktopNotifier
     void OnTransferProgress(double step) override;
+    void OnEntryBytes(const QString& entry, qint64 done, qint64 total) override;
+    void OnQueuePassEnded(const QStringList& delivered) override;
     void OnRegistrationError(const QString& text) override;
+    void OnNamesReplaced(const QStringList& originals, const QStringList& sentAs) override;
+    void OnFileUnreadable(const QString& path) override;
     // IDeviceNotifier
     void SetHeaderText(const QString& text) override;
     void RefreshFileList() override;
@@ -44,7 +49,7 @@ public:
     void OnRequestDone() override;
 
 Q_SIGNALS:
-    // All emitted on the UI thread.
+    // All emitted on the UI thread, each in its sender's order.
     void TransferProgress(double step);
     void HeaderTextChanged(const QString& text);
     void FileListRefreshed();
@@ -53,10 +58,15 @@ Q_SIGNALS:
     void FolderArrived(const QString& folder);
     void BytesReceived(qint64 bytes);
     void RequestDone();
+    // On the UI thread, for each notice of names the device will show otherwise.
+    void NamesReplaced(const QStringList& originals, const QStringList& sentAs);
+    void EntryBytes(const QString& entry, qint64 done, qint64 total);
+    void QueuePassEnded(const QStringList& delivered);
 
 private:
     template <typename F> void OnUiThread(F&& f);
     void ShowLinkError(LinkError error);
+    void ShowReplacedNames();
 
     IUserSeam& m_seam;
     QPointer<QWidget> m_owner;
@@ -65,4 +75,7 @@ private:
     // these keep a second box of the same kind from opening over the first.
     bool m_passwordBoxOpen = false;
     bool m_lossBoxOpen = false;
+    // Replaced names told since the box last went up (UI thread only): the notices of one
+    // drop of many files make one box.
+    QStringList m_replaced;
 };

@@ -36,6 +36,26 @@ constexpr int kProgressHeight = 10;
 // The status text stops short of "Import Address Book".
 constexpr int kStatusGap = 8;
 
+// The status text as it fits in width: a status names its subject in quotes ("Sending "trip"
+// — ..."), and a long subject gives way before the figures after it do.
+QString FitStatus(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const qsizetype open = text.indexOf(u'"');
+    const qsizetype close = open < 0 ? -1 : text.indexOf(u'"', open + 1);
+    if (close > open + 1) {
+        const QString before = text.left(open + 1);
+        const QString after = text.mid(close);
+        const int room = width - metrics.horizontalAdvance(before + after);
+        if (room > 2 * metrics.horizontalAdvance(QStringLiteral("M")))
+            return before +
+                   metrics.elidedText(text.mid(open + 1, close - open - 1), Qt::ElideMiddle, room) +
+                   after;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 } // namespace
 
 CSyncBottomView::CSyncBottomView(QWidget* parent) : QWidget(parent), m_statusFont(StatusFont())
@@ -84,6 +104,12 @@ CSyncBottomView::CSyncBottomView(QWidget* parent) : QWidget(parent), m_statusFon
 QFont CSyncBottomView::StatusFont()
 {
     return PaneFonts::OfCellHeight(16);
+}
+
+QString CSyncBottomView::DrawnText() const
+{
+    const int right = m_importButton->geometry().left() - kStatusGap;
+    return FitStatus(ShownText(), QFontMetrics(m_statusFont), std::max(0, right - kStatusLeft));
 }
 
 QString CSyncBottomView::ShownText() const
@@ -163,10 +189,6 @@ void CSyncBottomView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setFont(m_statusFont);
     painter.setPen(Qt::black);
-    const int right = m_importButton->geometry().left() - kStatusGap;
-    const QRect line(kStatusLeft, kStatusTop, std::max(0, right - kStatusLeft),
-                     height() - kStatusTop);
-    const QString text =
-        QFontMetrics(m_statusFont).elidedText(shown, Qt::ElideMiddle, line.width());
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    const QRect line(kStatusLeft, kStatusTop, width() - kStatusLeft, height() - kStatusTop);
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, DrawnText());
 }

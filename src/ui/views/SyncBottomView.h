@@ -31,6 +31,9 @@ public:
     QString TransferText() const { return m_transferText; }
     // What the status line shows: a request's status before a send's.
     QString ShownText() const;
+    // ShownText() as it fits before "Import Address Book": a long name in quotes is shortened
+    // in its middle first, so that the figures after it stay.
+    QString DrawnText() const;
     bool IsBusy() const { return m_busy; }
 
     CColorButton* AddButton() const { return m_addButton; }

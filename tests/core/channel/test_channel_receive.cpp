@@ -10,7 +10,7 @@
 
 using namespace Script;
 using Transcript = QList<CScriptedPeer::Message>;
-using Received = CSyncChannel::Received;
+using Received = Outcome;
 
 namespace {
 
@@ -40,7 +40,7 @@ QStringList Entries(const QString& folder)
 
 struct ReceiveRun
 {
-    Received result = Received::kLost;
+    Received result = Received::kFailed;
     bool finished = false;
     QString peerError;
     Transcript transcript;
@@ -162,7 +162,7 @@ void TestChannelReceive::brokenBodyLeavesNothingBehind()
                                     path);
     // The peer is gone, so its closing check has nothing to see.
     QVERIFY(run.finished);
-    QCOMPARE(run.result, Received::kLost);
+    QCOMPARE(run.result, Received::kFailed);
     if (earlierFile) {
         QCOMPARE(TestFiles::Read(path), kEarlier);
         QCOMPARE(Entries(m_dir->path()), QStringList{QStringLiteral("a.bin")});
@@ -202,14 +202,14 @@ void TestChannelReceive::unacceptableSize_data()
     QTest::addColumn<Received>("result");
     QTest::newRow("negative") << QByteArray("-1") << Received::kRefused;
     QTest::newRow("negative with blanks") << QByteArray(" -12") << Received::kRefused;
-    QTest::newRow("not a number") << QByteArray("abc") << Received::kLost;
-    QTest::newRow("minus and junk") << QByteArray("-1x") << Received::kLost;
-    QTest::newRow("hexadecimal") << QByteArray("0x10") << Received::kLost;
-    QTest::newRow("exponent") << QByteArray("1e3") << Received::kLost;
-    QTest::newRow("trailing blank") << QByteArray("5 ") << Received::kLost;
-    QTest::newRow("beyond a 32-bit count") << QByteArray("2147483648") << Received::kLost;
-    QTest::newRow("twenty digits") << QByteArray("99999999999999999999") << Received::kLost;
-    QTest::newRow("longer than a size text") << QByteArray(40, '1') << Received::kLost;
+    QTest::newRow("not a number") << QByteArray("abc") << Received::kFailed;
+    QTest::newRow("minus and junk") << QByteArray("-1x") << Received::kFailed;
+    QTest::newRow("hexadecimal") << QByteArray("0x10") << Received::kFailed;
+    QTest::newRow("exponent") << QByteArray("1e3") << Received::kFailed;
+    QTest::newRow("trailing blank") << QByteArray("5 ") << Received::kFailed;
+    QTest::newRow("beyond a 32-bit count") << QByteArray("2147483648") << Received::kFailed;
+    QTest::newRow("twenty digits") << QByteArray("99999999999999999999") << Received::kFailed;
+    QTest::newRow("longer than a size text") << QByteArray(40, '1') << Received::kFailed;
 }
 
 void TestChannelReceive::unacceptableSize()

@@ -54,7 +54,7 @@ private:
 
 // What one or more sends on one connection left behind. The peer's script ends by checking
 // that the desktop sent nothing beyond it before closing.
-using Results = QList<CSyncChannel::SendResult>;
+using Results = QList<Outcome>;
 
 struct SendRun
 {
@@ -85,7 +85,7 @@ private Q_SLOTS:
     void unreadableFileIsAnnouncedAsMinusOne();
     void brokenLinkFails_data();
     void brokenLinkFails();
-    void fileThatShrinksFails();
+    void fileThatShrinksIsUnreadable();
 
 private:
     QString WriteFile(const QString& name, const QByteArray& content);
@@ -166,7 +166,7 @@ void TestChannelSend::sendsBody()
         });
     QVERIFY(run.finished);
     QCOMPARE(run.peerError, QString());
-    QCOMPARE(run.results, QList{CSyncChannel::kSent});
+    QCOMPARE(run.results, QList{Outcome::kDone});
     QCOMPARE(run.transcript, expected);
     QCOMPARE(ProgressSteps().size(), progressSteps);
 }
@@ -189,7 +189,7 @@ void TestChannelSend::workedExchange()
         });
     QVERIFY(run.finished);
     QCOMPARE(run.peerError, QString());
-    QCOMPARE(run.results, QList{CSyncChannel::kSent});
+    QCOMPARE(run.results, QList{Outcome::kDone});
     const Transcript expected{D("FileSend"), P(kOk), D("Documents/report.docx"), P(kOk),
                               D("5000"),     P(kOk), D(content.left(4096)),      P(kOk),
                               D("1"),        P(kOk), D(content.mid(4096)),       P(kOk)};
@@ -212,7 +212,7 @@ void TestChannelSend::progressComesInWholeUnits()
         });
     QVERIFY(run.finished);
     QCOMPARE(run.peerError, QString());
-    QCOMPARE(run.results, QList{CSyncChannel::kSent});
+    QCOMPARE(run.results, QList{Outcome::kDone});
     const QList<double> steps = ProgressSteps();
     QVERIFY2(steps.size() <= 300, qPrintable(QString::number(steps.size())));
     double total = 0.0;
@@ -257,7 +257,7 @@ void TestChannelSend::cancelStopsAfterNextFullChunk()
         });
     QVERIFY(run.finished);
     QCOMPARE(run.peerError, QString());
-    QCOMPARE(run.results, (QList{CSyncChannel::kCancelled, CSyncChannel::kSent}));
+    QCOMPARE(run.results, (QList{Outcome::kCancelled, Outcome::kDone}));
     // The cancelled chunk is not reported as progress; the second send reports all three.
     QCOMPARE(ProgressSteps().size(), 3);
 }
@@ -275,7 +275,7 @@ void TestChannelSend::cancelForAnotherEntryIsIgnored()
         });
     QVERIFY(run.finished);
     QCOMPARE(run.peerError, QString());
-    QCOMPARE(run.results, QList{CSyncChannel::kSent});
+    QCOMPARE(run.results, QList{Outcome::kDone});
 }
 
 void TestChannelSend::cancelUnseenByAFullChunkIsForgotten_data()
@@ -315,7 +315,7 @@ void TestChannelSend::cancelUnseenByAFullChunkIsForgotten()
         });
     QVERIFY(run.finished);
     QCOMPARE(run.peerError, QString());
-    QCOMPARE(run.results, (QList{CSyncChannel::kSent, CSyncChannel::kSent}));
+    QCOMPARE(run.results, (QList{Outcome::kDone, Outcome::kDone}));
 }
 
 void TestChannelSend::cancelWithNoEntryIsIgnored()
@@ -333,7 +333,7 @@ void TestChannelSend::cancelWithNoEntryIsIgnored()
                  });
     QVERIFY(run.finished);
     QCOMPARE(run.peerError, QString());
-    QCOMPARE(run.results, QList{CSyncChannel::kSent});
+    QCOMPARE(run.results, QList{Outcome::kDone});
 }
 
 void TestChannelSend::unreadableFileIsAnnouncedAsMinusOne_data()
@@ -361,7 +361,7 @@ void TestChannelSend::unreadableFileIsAnnouncedAsMinusOne()
         });
     QVERIFY(run.finished);
     QCOMPARE(run.peerError, QString());
-    QCOMPARE(run.results, QList{CSyncChannel::kRefused});
+    QCOMPARE(run.results, QList{Outcome::kRefused});
     QCOMPARE(run.transcript, (Transcript{D("Others/x"), P(kOk), D("-1"), P(kOk)}));
     QVERIFY(ProgressSteps().isEmpty());
 }
@@ -385,13 +385,13 @@ void TestChannelSend::brokenLinkFails()
     desktop.SetTimeout(std::chrono::milliseconds{300});
     peer.Run(steps);
     QCOMPARE(m_channel->SendFile(desktop, path, QStringLiteral("Documents/a.bin")),
-             CSyncChannel::kFailed);
+             Outcome::kFailed);
     peer.Stop();
     QCOMPARE(peer.Error(), QString());
     QVERIFY(ProgressSteps().isEmpty());
 }
 
-void TestChannelSend::fileThatShrinksFails()
+void TestChannelSend::fileThatShrinksIsUnreadable()
 {
     const QString path = WriteFile(QStringLiteral("a.bin"), Content(3 * 4096));
     // The file loses its tail while the first chunk is on its way: the second chunk can no
@@ -404,7 +404,8 @@ void TestChannelSend::fileThatShrinksFails()
         });
     QVERIFY(run.finished);
     QCOMPARE(run.peerError, QString());
-    QCOMPARE(run.results, QList{CSyncChannel::kFailed});
+    // The file's fault, not the link's.
+    QCOMPARE(run.results, QList{Outcome::kUnreadable});
     QCOMPARE(ProgressSteps().size(), 1);
 }
 

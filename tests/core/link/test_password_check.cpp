@@ -57,7 +57,7 @@ void TestPasswordCheck::sentBytes()
     CScriptedPeer peer;
     CSocket desktop = peer.ConnectDesktopSide();
     peer.Run({Expect("UserPassword"), Send("OK"), Expect(wire), Send("Valid")});
-    QCOMPARE(m_session->CheckPassword(desktop), 1);
+    QCOMPARE(m_session->CheckPassword(desktop), Outcome::kDone);
     QVERIFY(peer.Wait());
     QCOMPARE(peer.Error(), QString());
 }
@@ -85,7 +85,8 @@ void TestPasswordCheck::verdict()
     CSocket desktop = peer.ConnectDesktopSide();
     peer.Run(QList<CPeerStep>{Expect("UserPassword"), Send("OK"), Expect("BE_QZIHZZJA_MUU")} +
              answer);
-    QCOMPARE(m_session->CheckPassword(desktop), result);
+    // 1: admitted; 0: not, whether the device said "Invalid" or nothing usable.
+    QCOMPARE(m_session->CheckPassword(desktop) == Outcome::kDone ? 1 : 0, result);
     QVERIFY(peer.Wait());
     QCOMPARE(m_notices.Count(QStringLiteral("linkError 1")), mismatchNotices);
 }
@@ -97,9 +98,9 @@ void TestPasswordCheck::newPasswordAppliesAtOnce()
     peer.Run({Expect("UserPassword"), Send("OK"), Expect("old"), Send("Valid"),
               Expect("UserPassword"), Send("OK"), Expect("new"), Send("Valid")});
     m_passwords.SetActivePassword(QStringLiteral("old"));
-    QCOMPARE(m_session->CheckPassword(desktop), 1);
+    QCOMPARE(m_session->CheckPassword(desktop), Outcome::kDone);
     m_passwords.SetActivePassword(QStringLiteral("new"));
-    QCOMPARE(m_session->CheckPassword(desktop), 1);
+    QCOMPARE(m_session->CheckPassword(desktop), Outcome::kDone);
     QVERIFY(peer.Wait());
     QCOMPARE(peer.Error(), QString());
 }

@@ -23,14 +23,28 @@ void TestRegistration::errorText_data()
     QTest::newRow("no error") << 0 << QString();
     QTest::newRow("name conflict")
         << -65548 << QStringLiteral("Name in use, please choose another");
-    QTest::newRow("anything else") << -65537 << QStringLiteral("Error!!!");
+    // The other codes name no fix of their own; each text must still say what failed and
+    // what to do, and never be a bare alarm.
+    QTest::newRow("unknown") << -65537 << QStringLiteral("discovery error -65537");
+    QTest::newRow("refused") << -65553 << QStringLiteral("allows programs to publish");
+    QTest::newRow("firewall") << -65550 << QStringLiteral("UDP port 5353");
+    QTest::newRow("out of memory") << -65539 << QStringLiteral("ran out of memory");
+    QTest::newRow("incompatible") << -65551 << QStringLiteral("Update the discovery service");
 }
 
 void TestRegistration::errorText()
 {
     QFETCH(int, code);
     QFETCH(QString, text);
-    QCOMPARE(CServiceRegistration::ErrorText(code), text);
+    const QString shown = CServiceRegistration::ErrorText(code);
+    if (code == 0 || code == -65548) {
+        QCOMPARE(shown, text);
+        return;
+    }
+    QVERIFY2(shown.contains(text), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("cannot find this computer")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("then restart Satchel")), qPrintable(shown));
+    QVERIFY(!shown.contains(QStringLiteral("!!!")));
 }
 
 void TestRegistration::advertisesOurPort()

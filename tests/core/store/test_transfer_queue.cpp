@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "protocol/Codec.h"
 #include "store/FileCatalogue.h"
 #include "store/FolderSize.h"
 #include "store/QueueRestore.h"
@@ -50,6 +51,11 @@ void TestTransferQueue::addRefusesSameName_data()
     QTest::newRow("folder name differs") << u"/a/x"_s << u"/ax"_s << true;
     QTest::newRow("empty path") << u"/a/x"_s << QString() << false;
     QTest::newRow("root") << u"/a/x"_s << u"/"_s << false;
+    // Compared as the device will hold them: these would land on one name there.
+    QTest::newRow("replaced characters")
+        << u"/a/\u65e5\u672c.txt"_s << u"/b/\u4e2d\u56fd.TXT"_s << false;
+    QTest::newRow("code page twin") << u"/a/Bob\u2019s.txt"_s << u"/b/Bob\u0092s.txt"_s << false;
+    QTest::newRow("latin-1 differs") << u"/a/caf\u00e9"_s << u"/b/cafe"_s << true;
 }
 
 void TestTransferQueue::addRefusesSameName()
@@ -57,7 +63,7 @@ void TestTransferQueue::addRefusesSameName()
     QFETCH(QString, queued);
     QFETCH(QString, candidate);
     QFETCH(bool, accepted);
-    CTransferQueue queue;
+    CTransferQueue queue(&Codec::DeviceName);
     QVERIFY(queue.Add(queued));
     QCOMPARE(queue.Add(candidate), accepted);
     QCOMPARE(queue.Count(), accepted ? 2 : 1);

@@ -1,6 +1,5 @@
 #include "HarborlinkApp.h"
 #include "MainFrame.h"
-#include "PanePlaceholder.h"
 #include "SeamRecorder.h"
 #include "ShellCommands.h"
 #include "ShellFixture.h"
@@ -8,6 +7,7 @@
 #include "TestFiles.h"
 #include "controls/ColorButton.h"
 #include "protocol/SyncSession.h"
+#include "views/DesktopView.h"
 #include "views/SyncBottomView.h"
 #include "views/iPhoneView.h"
 
@@ -66,6 +66,7 @@ private Q_SLOTS:
     void f6MovesBetweenThePanes();
     void addGoesToTheDesktopQueueFromEitherPane_data();
     void addGoesToTheDesktopQueueFromEitherPane();
+    void replacedNamesAreToldOnce();
     void setPasswordFromEitherPane_data();
     void setPasswordFromEitherPane();
     void userGuide_data();
@@ -248,6 +249,28 @@ void TestMainFrame::addGoesToTheDesktopQueueFromEitherPane()
     QCOMPARE(m_seam->fileDialogs, 1);
     QVERIFY(m_app->Session()->Queue().Contains(file));
     m_app->Session()->RemoveQueued(file);
+}
+
+void TestMainFrame::replacedNamesAreToldOnce()
+{
+    // Several files added at once whose names the device cannot hold: one box tells of all.
+    const QStringList files = {
+        TestFiles::Write(m_files.filePath(u"\u65e5\u672c.txt"_s), "a"),
+        TestFiles::Write(m_files.filePath(u"plain.txt"_s), "b"),
+        TestFiles::Write(m_files.filePath(u"\u03a9\u03bc\u03ad\u03b3\u03b1.pdf"_s), "c")};
+    m_seam->filesToChoose = files;
+    QTest::keyClick(m_frame, Qt::Key_D, Qt::ControlModifier);
+    QTRY_COMPARE(m_seam->messages.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(m_seam->messages.size(), 1);
+    const CSeamRecorder::Message& box = m_seam->messages.first();
+    QCOMPARE(box.title, u"Satchel"_s);
+    QCOMPARE(box.icon, IUserSeam::Icon::Information);
+    QVERIFY2(box.text.endsWith(u"\n\n\u65e5\u672c.txt \u2192 __.txt\n"
+                               u"\u03a9\u03bc\u03ad\u03b3\u03b1.pdf \u2192 _____.pdf"_s),
+             qPrintable(box.text));
+    for (const QString& file : files)
+        m_app->Session()->RemoveQueued(file);
 }
 
 void TestMainFrame::setPasswordFromEitherPane_data()

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void statusLineAndBar_data();
     void statusLineAndBar();
     void statusTextDrawnFrom135();
+    void longNamesGiveWayFirst();
     void busyGreysImportAndRefusesIt();
     void buttonsByKeyboard();
 
@@ -132,6 +133,20 @@ void TestBottomBar::statusTextDrawnFrom135()
     QVERIFY(ink.y() >= 5);
     // The panel colour around it.
     QCOMPARE(m_bar->grab().toImage().pixelColor(130, 2), QColor(214, 221, 229));
+}
+
+void TestBottomBar::longNamesGiveWayFirst()
+{
+    const QString figures = u" \u2014 41.2 of 317.0 MB, 38.5 MB/s, 7 s left"_s;
+    m_bar->SetTransferText(
+        u"Sending \"A very long name of a conference recording.mp4\""_s + figures, 150);
+    const QString drawn = m_bar->DrawnText();
+    QVERIFY2(drawn.startsWith(u"Sending \"A"_s), qPrintable(drawn));
+    QVERIFY2(drawn.endsWith(u"4\""_s + figures), qPrintable(drawn));
+    QVERIFY(drawn.contains(QChar(0x2026)));
+    // Wide enough, nothing is cut.
+    m_bar->resize(1600, m_bar->height());
+    QCOMPARE(m_bar->DrawnText(), m_bar->ShownText());
 }
 
 void TestBottomBar::busyGreysImportAndRefusesIt()
