@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <atomic>
+#include <mutex>
 
 // Brings what the link says to the window: called on link threads, it hands each notice to
 // the UI thread and returns at once, so that no link thread ever waits for a person.
@@ -45,7 +46,19 @@ private:
     template <typename F> void OnUiThread(F&& f);
     void ShowLinkError(LinkError error);
 
+    // The latest byte count of the entry being sent, waiting for the progress step that the
+    // link tells right after it: the two reach the window in one hop.
+    struct CEntryBytes
+    {
+        QString entry;
+        qint64 done = 0;
+        qint64 total = 0;
+        bool pending = false;
+    };
+
     QPointer<QWidget> m_owner;
+    std::mutex m_bytesLock; // guards m_bytes
+    CEntryBytes m_bytes;
     std::atomic<bool> m_detached{false};
     bool m_passwordBoxOpen = false; // UI thread only
 };
