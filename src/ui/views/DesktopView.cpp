@@ -9,8 +9,8 @@
 #include "protocol/SyncSession.h"
 
 #include <QApplication>
-#include <QDragEnterEvent>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,6 +29,8 @@ const QColor kPanel(214, 221, 229);
 const QColor kHintColor(110, 110, 110);
 // A box names this many paths of each kind, and counts the rest.
 constexpr int kMostNamed = 12;
+// How often the status line of a send changes at most.
+constexpr qint64 kStatusPeriodMs = 200;
 // The longest the window's thread takes paths at a stretch.
 constexpr qint64 kSliceMs = 20;
 
@@ -247,10 +249,14 @@ void CDesktopView::OnTransferProgress(double step)
 void CDesktopView::OnEntryBytes(const QString& entry, qint64 done, qint64 total)
 {
     const qint64 now = m_clock.elapsed();
-    if (done == 0 || !m_status.IsActive())
+    const bool begins = done == 0 || !m_status.IsActive();
+    if (begins)
         m_status.Begin(QFileInfo(QDir::cleanPath(entry)).fileName(), total, now);
     m_status.Update(done, now);
-    PublishTransferText();
+    // A line that changes a few times a second can be read; three hundred times a file it
+    // only costs the send its paints.
+    if (begins || now - m_lastPublished >= kStatusPeriodMs)
+        PublishTransferText();
 }
 
 void CDesktopView::OnQueuePassEnded(const QStringList& delivered)
@@ -287,6 +293,7 @@ QString CDesktopView::DeliveredText(const QStringList& delivered)
 
 void CDesktopView::PublishTransferText()
 {
+    m_lastPublished = m_clock.elapsed();
     Q_EMIT TransferTextChanged(m_status.Text(), m_status.Permille());
 }
 

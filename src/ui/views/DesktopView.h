@@ -103,4 +103,5 @@ private:
     CTransferStatus m_status;
     QList<CPendingAdd> m_pendingAdds;
     QElapsedTimer m_clock;
+    qint64 m_lastPublished = 0;
 };

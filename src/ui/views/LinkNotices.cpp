@@ -30,12 +30,28 @@ template <typename F> void CLinkNotices::OnUiThread(F&& f)
 
 void CLinkNotices::OnTransferProgress(double step)
 {
-    OnUiThread([this, step] { Q_EMIT TransferProgress(step); });
+    CEntryBytes bytes;
+    {
+        std::lock_guard lock(m_bytesLock);
+        bytes = std::exchange(m_bytes, {});
+    }
+    OnUiThread([this, step, bytes] {
+        if (bytes.pending)
+            Q_EMIT EntryBytes(bytes.entry, bytes.done, bytes.total);
+        Q_EMIT TransferProgress(step);
+    });
 }
 
 void CLinkNotices::OnEntryBytes(const QString& entry, qint64 done, qint64 total)
 {
-    OnUiThread([this, entry, done, total] { Q_EMIT EntryBytes(entry, done, total); });
+    // The start of an entry goes at once; a later count rides with the progress step that
+    // follows it, so that each step wakes the window once, not twice.
+    if (done == 0) {
+        OnUiThread([this, entry, total] { Q_EMIT EntryBytes(entry, 0, total); });
+        return;
+    }
+    std::lock_guard lock(m_bytesLock);
+    m_bytes = {entry, done, total, true};
 }
 
 void CLinkNotices::OnQueuePassEnded(const QStringList& delivered)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <atomic>
+#include <mutex>
 
 class IUserSeam;
 
@@ -69,7 +70,19 @@ private:
     void ShowReplacedNames();
 
     IUserSeam& m_seam;
+    // The latest byte count of the entry being sent, waiting for the progress step that the
+    // link tells right after it: the two reach the window in one hop.
+    struct CEntryBytes
+    {
+        QString entry;
+        qint64 done = 0;
+        qint64 total = 0;
+        bool pending = false;
+    };
+
     QPointer<QWidget> m_owner;
+    std::mutex m_bytesLock; // guards m_bytes
+    CEntryBytes m_bytes;
     std::atomic<bool> m_detached{false};
     // UI thread only. A box runs its own event loop, in which later notices are delivered;
     // these keep a second box of the same kind from opening over the first.
