@@ -1,6 +1,7 @@
 #include "DeviceRows.h"
 
 #include "controls/Artwork.h"
+#include "protocol/Codec.h"
 
 #include <algorithm>
 
@@ -21,7 +22,10 @@ QList<CListRow> DeviceRows::Rows(const QStringList& sortedNames, CDeviceCategory
     const bool folder = category == CDeviceCategory::Folders;
     for (const QString& name : sortedNames) {
         CListRow row;
-        row.name = name;
+        // Shown as the device's code page reads it; the name itself, byte for byte as the
+        // device sent it, is what a download or a delete must ask for.
+        row.name = Codec::DisplayName(name);
+        row.fileName = name;
         // A blank, not nothing: the listing carries no sizes, and only rows with a second
         // text offer the download and delete icons.
         row.secondText = QStringLiteral(" ");

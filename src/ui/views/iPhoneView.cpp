@@ -11,6 +11,7 @@
 #include "controls/ListRowsModel.h"
 #include "controls/iPhoneListCtrl.h"
 #include "controls/iPhoneTypeCtrl.h"
+#include "protocol/Codec.h"
 #include "protocol/SyncSession.h"
 
 #include <QFileInfo>
@@ -296,18 +297,18 @@ void CiPhoneView::StartDownload(int row)
     if (!m_session || IsBusy() || row < 0 || row >= m_fileRows->RowCount())
         return;
     // Taken before the dialog: the rows may change while it is open.
-    const QString name = m_fileRows->Row(row).name;
+    const QString name = m_fileRows->Row(row).fileName;
     const CDeviceCategory category = m_category;
     const QString folder = m_seam.ChooseFolder(this, QStringLiteral("Choose download location"),
                                                DownloadLocation::Start());
     if (folder.isEmpty() || IsBusy())
         return;
     DownloadLocation::Remember(folder);
-    m_requestName = name;
+    m_requestName = Codec::DisplayName(name);
     if (!BeginRequest(Request::Download, kRequestDownload, category.DevicePath(name), folder))
         return;
     m_meter.Start();
-    SetStatusText(CDownloadMeter::StatusText(name, 0, -1.0));
+    SetStatusText(CDownloadMeter::StatusText(m_requestName, 0, -1.0));
     Q_EMIT BusyChanged(true);
 }
 
@@ -315,14 +316,15 @@ void CiPhoneView::StartDelete(int row)
 {
     if (!m_session || IsBusy() || row < 0 || row >= m_fileRows->RowCount())
         return;
-    const QString name = m_fileRows->Row(row).name;
+    const QString name = m_fileRows->Row(row).fileName;
     const CDeviceCategory category = m_category;
-    const QString question = QStringLiteral("Are you sure you want to delete \"") + name +
+    const QString question = QStringLiteral("Are you sure you want to delete \"") +
+                             Codec::DisplayName(name) +
                              QStringLiteral("\" from handheld? This operation cannot be undone");
     if (!m_seam.AskYesNo(this, kTitle, question) || IsBusy())
         return;
     // The deletion is confirmed by the link against this category and name, never a row.
-    m_requestName = name;
+    m_requestName = Codec::DisplayName(name);
     BeginRequest(Request::Delete, kRequestDelete, category.DevicePath(name), {});
 }
 

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void cancelledChooserLeavesIdle();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
+    void codePageNameKeepsItsBytes();
     void importWithoutDevice();
     void importSavesAddressBook();
     void importRefusedWhileDeleting();
@@ -309,6 +310,26 @@ void TestDevicePane::deleteAsksFirst()
     // A deletion leaves the bottom bar alone.
     QCOMPARE(busy.size(), 0);
     QVERIFY(m_pane->IsRefreshTimerRunning());
+}
+
+void TestDevicePane::codePageNameKeepsItsBytes()
+{
+    // The device's byte 0x92 reads as a right single quote in its code page: the row shows
+    // that, and the delete asks for the byte itself, not for a name that was cut or re-encoded.
+    const QString stored = m_store->filePath(QString::fromLatin1("Music/Bob\x92s.mp3"));
+    TestFiles::Write(stored, "b");
+    QVERIFY(Admit());
+    m_pane->SelectCategory(CDeviceCategory::Music);
+    const QString shown = QString::fromUtf8("Bob\u2019s.mp3");
+    QTRY_VERIFY(RowOf(shown) >= 0);
+    m_seam->answerYes = true;
+    m_pane->StartDelete(RowOf(shown));
+    QCOMPARE(m_seam->questions.size(), 1);
+    QVERIFY(m_seam->questions[0].text.contains(u'"' + shown + u'"'));
+    QVERIFY(WaitIdle());
+    QVERIFY(!QFile::exists(stored));
+    QCOMPARE(m_pane->ShownNames(), (QStringList{QStringLiteral("x.mp3"), QStringLiteral("y.mp3"),
+                                                QStringLiteral("z.mp3")}));
 }
 
 void TestDevicePane::importWithoutDevice()
