@@ -4,9 +4,7 @@
 #include "RefDesktop.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QThread>
-#include <unistd.h>
 
 namespace {
 
@@ -14,68 +12,6 @@ constexpr int kStartMs = 10000;
 constexpr int kStopMs = 5000;
 
 } // namespace
-
-CChildProgram::CChildProgram(const QString& program, const QStringList& arguments,
-                             const QString& outputFile)
-    : m_outputFile(outputFile)
-{
-    QFile::remove(outputFile);
-    m_process.setStandardOutputFile(outputFile);
-    m_process.setStandardErrorFile(outputFile + QStringLiteral(".err"));
-    m_process.start(program, arguments);
-    m_process.waitForStarted(kStartMs);
-}
-
-CChildProgram::~CChildProgram()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(kStopMs)) {
-        m_process.kill();
-        m_process.waitForFinished(kStopMs);
-    }
-}
-
-QString CChildProgram::Output() const
-{
-    QFile file(m_outputFile);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QString CChildProgram::WaitForLine(const QString& prefix, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        const bool ended = m_process.state() == QProcess::NotRunning;
-        for (const QString& line : Output().split(u'\n')) {
-            if (line.startsWith(prefix))
-                return line;
-        }
-        if (ended || deadline.hasExpired())
-            return {};
-        QThread::msleep(5);
-    }
-}
-
-double CChildProgram::CpuSeconds() const
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0.0;
-    // The fields after the command name, which is in parentheses and may hold spaces:
-    // utime and stime are the 12th and 13th of them.
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0.0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-bool CChildProgram::WaitForExit(int timeoutMs)
-{
-    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
-}
 
 CCoreRig::CCoreRig(const QString& workDir, const QStringList& simArguments)
 {
@@ -103,7 +39,8 @@ CCoreRig::CCoreRig(const QString& workDir, const QStringList& simArguments)
                                    QStringLiteral("0")};
     m_sim = std::make_unique<CChildProgram>(QStringLiteral(SATCHEL_DEVICE_SIM_PATH),
                                             arguments + simArguments,
-                                            workDir + QStringLiteral("/sim-output.txt"));
+                                            workDir + QStringLiteral("/sim-output.txt"),
+                                            workDir + QStringLiteral("/sim-output.txt.err"));
     if (!WaitUntilIdle(kStartMs))
         m_problem = QStringLiteral("the simulator was not admitted: ") + m_sim->Output();
 }
@@ -160,7 +97,8 @@ CReferenceRig::CReferenceRig(const QString& workDir, const QStringList& deviceAr
 {
     m_device =
         std::make_unique<CChildProgram>(QStringLiteral(SATCHEL_REF_DEVICE_PATH), deviceArguments,
-                                        workDir + QStringLiteral("/ref-output.txt"));
+                                        workDir + QStringLiteral("/ref-output.txt"),
+                                        workDir + QStringLiteral("/ref-output.txt.err"));
     const QString listening = m_device->WaitForLine(QStringLiteral("listening "), kStartMs);
     if (listening.isNull()) {
         m_problem = QStringLiteral("the reference device did not start: ") + m_device->Output();

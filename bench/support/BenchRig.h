@@ -1,37 +1,15 @@
 #pragma once
 
+#include "ChildProgram.h"
 #include "protocol/DesktopNotifier.h"
 #include "protocol/DeviceNotifier.h"
 #include "protocol/SyncSession.h"
 #include "store/PasswordStore.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <memory>
-
-// A helper program run for the life of the object, its output in a file (never a pipe that
-// could fill up while nobody reads it). The destructor stops it: SIGTERM, then SIGKILL.
-class CChildProgram final
-{
-public:
-    CChildProgram(const QString& program, const QStringList& arguments, const QString& outputFile);
-    ~CChildProgram();
-    Q_DISABLE_COPY_MOVE(CChildProgram)
-
-    // The first output line starting with prefix, waiting at most timeoutMs; null when none.
-    QString WaitForLine(const QString& prefix, int timeoutMs);
-    // Waits for the program to end by itself (at most timeoutMs).
-    bool WaitForExit(int timeoutMs);
-    QString Output() const;
-    // Processor time the program has used so far (all its threads, user and system).
-    double CpuSeconds() const;
-
-private:
-    QProcess m_process;
-    QString m_outputFile;
-};
 
 // What the device pane would be told, kept only as counts.
 class CDeviceCounter final : public IDeviceNotifier

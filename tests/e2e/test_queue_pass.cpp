@@ -1,4 +1,5 @@
 #include "LinkFixture.h"
+#include "PatternBytes.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ void TestQueuePass::workedExchange()
     CLinkFixture link;
     QTemporaryDir store;
     TestFiles::Write(store.filePath(QStringLiteral("Music/tune.mp3")), "la");
-    const QByteArray body = TestFiles::Pattern(5000);
+    const QByteArray body = PatternBytes(5000);
     const QString report =
         TestFiles::Write(m_files.filePath(QStringLiteral("w/report.docx")), body);
     QVERIFY(link.Session().Queue().Add(report));
@@ -137,7 +138,7 @@ void TestQueuePass::cancelInsideSubFolder()
     CLinkFixture link;
     QTemporaryDir store;
     const QString c = m_files.filePath(QStringLiteral("cancel/C"));
-    TestFiles::Write(c + QStringLiteral("/D/big.bin"), TestFiles::Pattern(5 * 4096));
+    TestFiles::Write(c + QStringLiteral("/D/big.bin"), PatternBytes(5 * 4096));
     const QString next =
         TestFiles::Write(m_files.filePath(QStringLiteral("cancel/next.txt")), "after");
     QVERIFY(link.Session().Queue().Add(c));
@@ -167,8 +168,8 @@ void TestQueuePass::removingAnotherEntryDoesNotCancel()
 {
     CLinkFixture link;
     QTemporaryDir store;
-    const QString first = TestFiles::Write(m_files.filePath(QStringLiteral("other/one.bin")),
-                                           TestFiles::Pattern(3 * 4096));
+    const QString first =
+        TestFiles::Write(m_files.filePath(QStringLiteral("other/one.bin")), PatternBytes(3 * 4096));
     const QString second = TestFiles::Write(m_files.filePath(QStringLiteral("other/two.txt")), "2");
     const QString third =
         TestFiles::Write(m_files.filePath(QStringLiteral("other/three.txt")), "3");
@@ -184,7 +185,7 @@ void TestQueuePass::removingAnotherEntryDoesNotCancel()
     QVERIFY(trace.contains(QStringLiteral("> Documents/two.txt")));
     QVERIFY(!trace.contains(QStringLiteral("> Documents/three.txt")));
     QCOMPARE(TestFiles::Read(store.filePath(QStringLiteral("Others/one.bin"))),
-             TestFiles::Pattern(3 * 4096));
+             PatternBytes(3 * 4096));
     QTRY_COMPARE(link.Session().Queue().Count(), 0);
 }
 
@@ -193,7 +194,7 @@ void TestQueuePass::removalWhileThePasswordIsJudged()
     CLinkFixture link;
     QTemporaryDir store;
     const QString judged = TestFiles::Write(m_files.filePath(QStringLiteral("judge/judged.bin")),
-                                            TestFiles::Pattern(3 * 4096));
+                                            PatternBytes(3 * 4096));
     const QString next = TestFiles::Write(m_files.filePath(QStringLiteral("judge/next.txt")), "n");
     QVERIFY(link.Session().Queue().Add(judged));
     QVERIFY(link.Session().Queue().Add(next));
@@ -223,7 +224,7 @@ void TestQueuePass::failureKeepsTheRest()
     const QString first =
         TestFiles::Write(m_files.filePath(QStringLiteral("fail/first.txt")), "one");
     const QString second = TestFiles::Write(m_files.filePath(QStringLiteral("fail/second.bin")),
-                                            TestFiles::Pattern(64 * 4096));
+                                            PatternBytes(64 * 4096));
     QVERIFY(link.Session().Queue().Add(first));
     QVERIFY(link.Session().Queue().Add(second));
     // The device goes away in the middle of the second file.
@@ -245,7 +246,7 @@ void TestQueuePass::fileThatShrinksStaysQueued()
     CLinkFixture link;
     QTemporaryDir store;
     const QString shrinking = TestFiles::Write(
-        m_files.filePath(QStringLiteral("shrink/shrinking.bin")), TestFiles::Pattern(64 * 4096));
+        m_files.filePath(QStringLiteral("shrink/shrinking.bin")), PatternBytes(64 * 4096));
     const QString next = TestFiles::Write(m_files.filePath(QStringLiteral("shrink/next.txt")), "n");
     QVERIFY(link.Session().Queue().Add(shrinking));
     QVERIFY(link.Session().Queue().Add(next));

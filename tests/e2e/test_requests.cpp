@@ -1,4 +1,5 @@
 #include "LinkFixture.h"
+#include "PatternBytes.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -38,10 +39,9 @@ void TestRequests::init()
     m_link = std::make_unique<CLinkFixture>();
     m_store = std::make_unique<QTemporaryDir>();
     m_scratch = std::make_unique<QTemporaryDir>();
-    TestFiles::Write(m_store->filePath(QStringLiteral("Documents/d.txt")),
-                     TestFiles::Pattern(10000));
+    TestFiles::Write(m_store->filePath(QStringLiteral("Documents/d.txt")), PatternBytes(10000));
     TestFiles::Write(m_store->filePath(QStringLiteral("Folders/T/a")), "abc");
-    TestFiles::Write(m_store->filePath(QStringLiteral("Folders/T/S/b")), TestFiles::Pattern(5000));
+    TestFiles::Write(m_store->filePath(QStringLiteral("Folders/T/S/b")), PatternBytes(5000));
 }
 
 void TestRequests::cleanup()
@@ -71,7 +71,7 @@ void TestRequests::downloadFile()
     const QString dest = m_scratch->filePath(QStringLiteral("dest"));
     QDir().mkpath(dest);
     QVERIFY(Request(kRequestDownload, QStringLiteral("Documents/d.txt"), dest));
-    QCOMPARE(TestFiles::Read(dest + QStringLiteral("/d.txt")), TestFiles::Pattern(10000));
+    QCOMPARE(TestFiles::Read(dest + QStringLiteral("/d.txt")), PatternBytes(10000));
     QCOMPARE(TestFiles::Snapshot(dest), QStringList{QStringLiteral("d.txt")});
     QVERIFY(m_link->Notices().Lines().contains(QStringLiteral("explore ") + dest));
     const QStringList back = m_device->TraceLines("back");
@@ -88,7 +88,7 @@ void TestRequests::downloadFolderTree()
     QDir().mkpath(dest);
     QVERIFY(Request(kRequestDownload, QStringLiteral("Folders/T"), dest));
     QCOMPARE(TestFiles::Read(dest + QStringLiteral("/Folders/T/a")), QByteArray("abc"));
-    QCOMPARE(TestFiles::Read(dest + QStringLiteral("/Folders/T/S/b")), TestFiles::Pattern(5000));
+    QCOMPARE(TestFiles::Read(dest + QStringLiteral("/Folders/T/S/b")), PatternBytes(5000));
     QCOMPARE(TestFiles::Snapshot(dest),
              (QStringList{QStringLiteral("Folders"), QStringLiteral("Folders/T"),
                           QStringLiteral("Folders/T/S"), QStringLiteral("Folders/T/S/b"),
@@ -142,7 +142,7 @@ void TestRequests::hostileDownloadStaysInside()
 
     QVERIFY(Admit({QStringLiteral("--download-script"), scriptPath}));
     QVERIFY(Request(kRequestDownload, QStringLiteral("Folders/anything"), dest));
-    QCOMPARE(TestFiles::Read(dest + QStringLiteral("/Folders/ok/fine.txt")), TestFiles::Pattern(3));
+    QCOMPARE(TestFiles::Read(dest + QStringLiteral("/Folders/ok/fine.txt")), PatternBytes(3));
     QStringList expected = before;
     expected << QStringLiteral("dest/Folders") << QStringLiteral("dest/Folders/ok")
              << QStringLiteral("dest/Folders/ok/fine.txt");
@@ -176,7 +176,7 @@ void TestRequests::deleteRefusedKeepsEverything()
     const QString dest = m_scratch->filePath(QStringLiteral("after"));
     QDir().mkpath(dest);
     QVERIFY(Request(kRequestDownload, QStringLiteral("Documents/d.txt"), dest));
-    QCOMPARE(TestFiles::Read(dest + QStringLiteral("/d.txt")), TestFiles::Pattern(10000));
+    QCOMPARE(TestFiles::Read(dest + QStringLiteral("/d.txt")), PatternBytes(10000));
 }
 
 void TestRequests::contacts_data()
@@ -191,13 +191,13 @@ void TestRequests::contacts()
 {
     QFETCH(qsizetype, size);
     const QString book = m_scratch->filePath(QStringLiteral("book.csv"));
-    TestFiles::Write(book, TestFiles::Pattern(size));
+    TestFiles::Write(book, PatternBytes(size));
     QVERIFY(Admit({QStringLiteral("--contacts"), book}));
     const QString saved = m_scratch->filePath(QStringLiteral("saved/contacts.csv"));
     QDir().mkpath(QFileInfo(saved).absolutePath());
     TestFiles::Write(saved, "old contents that must go");
     QVERIFY(Request(kRequestContacts, saved));
-    QCOMPARE(TestFiles::Read(saved), TestFiles::Pattern(size));
+    QCOMPARE(TestFiles::Read(saved), PatternBytes(size));
     QVERIFY(m_link->Notices().Lines().contains(QStringLiteral("explore ") +
                                                QFileInfo(saved).absolutePath()));
 }
@@ -205,7 +205,7 @@ void TestRequests::contacts()
 void TestRequests::contactsLostKeepsOldFile()
 {
     const QString book = m_scratch->filePath(QStringLiteral("book.csv"));
-    TestFiles::Write(book, TestFiles::Pattern(3 * 4096 + 1));
+    TestFiles::Write(book, PatternBytes(3 * 4096 + 1));
     // The device goes away after the first chunk of the address book.
     QVERIFY(Admit({QStringLiteral("--contacts"), book, QStringLiteral("--close-after"),
                    QStringLiteral("5"), QStringLiteral("--on-channel"), QStringLiteral("back")}));

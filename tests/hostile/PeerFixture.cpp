@@ -1,5 +1,6 @@
 #include "PeerFixture.h"
 
+#include "PatternBytes.h"
 #include "TestFiles.h"
 
 #include <QDeadlineTimer>
@@ -20,7 +21,7 @@ bool OnBackChannel(Exchange exchange)
 
 QByteArray FileBody()
 {
-    return TestFiles::Pattern(5000);
+    return PatternBytes(5000);
 }
 
 CExchangeRun::CExchangeRun(Exchange exchange, std::chrono::milliseconds receiveTimeout,

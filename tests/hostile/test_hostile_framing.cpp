@@ -1,4 +1,5 @@
 #include "HostileFixture.h"
+#include "PatternBytes.h"
 #include "TestFiles.h"
 
 #include <QTest>
@@ -79,7 +80,7 @@ void TestHostileFraming::download_data()
                              "@ok",
                              "3",
                              "@ok",
-                             CHostileFixture::Message(TestFiles::Pattern(3) + "EndDirectory"),
+                             CHostileFixture::Message(PatternBytes(3) + "EndDirectory"),
                              "@ok",
                              "@ok"}
         << true << int(Expected::kArrives);

@@ -1,3 +1,4 @@
+#include "PatternBytes.h"
 #include "PeerFixture.h"
 #include "ScriptedPeer.h"
 #include "TestFiles.h"
@@ -103,7 +104,7 @@ void TestHostileHosts::secondHostDuringTransfer()
     link.Passwords().SetActivePassword(QStringLiteral("ours"));
     QTemporaryDir files;
     QTemporaryDir store;
-    const QByteArray body = TestFiles::Pattern(3 * 4096 + 10);
+    const QByteArray body = PatternBytes(3 * 4096 + 10);
     const QString file = TestFiles::Write(files.filePath(QStringLiteral("big.txt")), body);
     CTransferGate gate;
     link.Notices().SetProgressHook([&](double step) {

@@ -73,14 +73,6 @@ CConversation ReceiveBody(const QByteArray& body)
     return steps;
 }
 
-QByteArray Pattern(qint64 n, int seed)
-{
-    QByteArray bytes(n, '\0');
-    for (qint64 i = 0; i < n; ++i)
-        bytes[i] = char((i * 7 + i / 4096 * 13 + seed) % 256);
-    return bytes;
-}
-
 void FillFolder(const QString& root, const QMap<QString, QByteArray>& items)
 {
     for (auto it = items.begin(); it != items.end(); ++it) {

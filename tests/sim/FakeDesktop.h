@@ -42,8 +42,6 @@ CConversation Admit(const QByteArray& password, const QByteArray& verdict);
 CConversation SendBody(const QByteArray& body, int cancelAtChunk = -1);
 // A body as the device sends it: size, then chunks, each answered by "OK".
 CConversation ReceiveBody(const QByteArray& body);
-// n bytes that differ from chunk to chunk.
-QByteArray Pattern(qint64 n, int seed = 0);
 
 // Files for a store: "Documents/a.txt" -> contents; a path ending in "/" is a folder.
 void FillFolder(const QString& root, const QMap<QString, QByteArray>& items);

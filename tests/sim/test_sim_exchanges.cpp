@@ -3,6 +3,7 @@
 
 #include "DeviceSim.h"
 #include "FakeDesktop.h"
+#include "PatternBytes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -220,7 +221,7 @@ void TestSimExchanges::fileSend()
     QVERIFY2(sim.IsListening(), qPrintable(sim.ErrorOutput()));
     QVERIFY(desktop.AcceptDevice());
 
-    const QByteArray body = Pattern(qMax<qint64>(size, 0), 3);
+    const QByteArray body = PatternBytes(qMax<qint64>(size, 0), 3);
     CConversation steps{Say("FileSend"), Hear("OK"), Say(name), Hear("OK")};
     if (size < 0)
         steps << Say("-1") << Hear("OK");
@@ -255,8 +256,8 @@ void TestSimExchanges::folderSend()
     QVERIFY2(sim.IsListening(), qPrintable(sim.ErrorOutput()));
     QVERIFY(desktop.AcceptDevice());
 
-    const QByteArray x = Pattern(3, 1);
-    const QByteArray y = Pattern(4097, 2);
+    const QByteArray x = PatternBytes(3, 1);
+    const QByteArray y = PatternBytes(4097, 2);
     CConversation steps{Say("DirectorySend"), Hear("OK"), Say("DirectoryName"), Hear("OK"),
                         Say("Folders/A"),     Hear("OK"), Say("FileSend"),      Hear("OK"),
                         Say("Folders/A/x"),   Hear("OK")};
@@ -284,8 +285,8 @@ void TestSimExchanges::request_data()
     QTest::addColumn<QStringList>("goneAfter"); // store paths deleted by the exchange
     QTest::addColumn<QStringList>("keptAfter"); // store paths that must still be there
 
-    const QByteArray report = Pattern(5000, 5);
-    const QByteArray notes = Pattern(4096, 6);
+    const QByteArray report = PatternBytes(5000, 5);
+    const QByteArray notes = PatternBytes(4096, 6);
     const QByteArray contacts = "Name,Phone\nAda,555-0100\n";
     const QStringList none;
 
@@ -335,12 +336,7 @@ void TestSimExchanges::request_data()
         << none << QByteArray("FileSend\n@ok\n5000\n@ok\n@body 5000\n")
         << (CConversation{Say("FileReceive"), Hear("OK"), Say("Documents/whatever"), Hear("OK"),
                           Hear("FileSend"), Say("OK")}
-            << ReceiveBody([] {
-                   QByteArray b(5000, '\0');
-                   for (int i = 0; i < b.size(); ++i)
-                       b[i] = char(i % 251);
-                   return b;
-               }()))
+            << ReceiveBody(PatternBytes(5000)))
         << none << none;
     QTest::newRow("download script that closes")
         << none << QByteArray("DirectorySend\n@ok\n@close\n")
@@ -389,12 +385,13 @@ void TestSimExchanges::request()
 
     QTemporaryDir base;
     const QString store = base.filePath(QStringLiteral("store"));
-    FillFolder(base.path(), {{QStringLiteral("store/Documents/report.txt"), Pattern(5000, 5)},
-                             {QStringLiteral("store/Documents/empty.txt"), {}},
-                             {QStringLiteral("store/Folders/Trip/notes.txt"), Pattern(4096, 6)},
-                             {QStringLiteral("store/Folders/Trip/Day 2/p.jpg"), "jpg"},
-                             {QStringLiteral("outside.txt"), "keep"},
-                             {QStringLiteral("contacts.csv"), "Name,Phone\nAda,555-0100\n"}});
+    FillFolder(base.path(),
+               {{QStringLiteral("store/Documents/report.txt"), PatternBytes(5000, 5)},
+                {QStringLiteral("store/Documents/empty.txt"), {}},
+                {QStringLiteral("store/Folders/Trip/notes.txt"), PatternBytes(4096, 6)},
+                {QStringLiteral("store/Folders/Trip/Day 2/p.jpg"), "jpg"},
+                {QStringLiteral("outside.txt"), "keep"},
+                {QStringLiteral("contacts.csv"), "Name,Phone\nAda,555-0100\n"}});
     arguments.replaceInStrings(QStringLiteral("@"), base.filePath(QStringLiteral("contacts.csv")));
     arguments << QStringLiteral("--store") << store;
     if (!script.isEmpty())

@@ -3,6 +3,7 @@
 
 #include "DeviceSim.h"
 #include "FakeDesktop.h"
+#include "PatternBytes.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,8 +157,8 @@ void TestSimLink::misbehaviour_data()
         << none;
     QTest::newRow("a continue flag that is neither 0 nor 1")
         << Args({})
-        << CConversation{Say("FileSend"), Hear("OK"), Say("Documents/a.txt"),  Hear("OK"),
-                         Say("4097"),     Hear("OK"), SayChunk(Pattern(4096)), Hear("OK"),
+        << CConversation{Say("FileSend"), Hear("OK"), Say("Documents/a.txt"),       Hear("OK"),
+                         Say("4097"),     Hear("OK"), SayChunk(PatternBytes(4096)), Hear("OK"),
                          Say("2"),        HearClose()}
         << none;
 }

@@ -6,12 +6,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-namespace {
-
-constexpr int kStopWaitMs = 5000;
-
-} // namespace
-
 QByteArray CDeviceSim::Escape(QByteArrayView bytes)
 {
     QByteArray out;
@@ -56,14 +50,10 @@ CDeviceSim::CDeviceSim(const QStringList& arguments, int startTimeoutMs)
         m_tracePath = m_dir.filePath(QStringLiteral("trace.txt"));
         all << QStringLiteral("--trace") << m_tracePath;
     }
-    // Output goes to files rather than pipes: a test that waits elsewhere for a long time,
-    // without an event loop, can never make the simulator block on a full pipe.
-    m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("stdout.txt")));
-    m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("stderr.txt")));
-    m_process.setProgram(Program());
-    m_process.setArguments(all);
-    m_process.start();
-    if (!m_process.waitForStarted(startTimeoutMs))
+    m_program = std::make_unique<CChildProgram>(
+        Program(), all, m_dir.filePath(QStringLiteral("stdout.txt")),
+        m_dir.filePath(QStringLiteral("stderr.txt")), startTimeoutMs);
+    if (!m_program->HasStarted())
         return;
     const QString listening = WaitForLine(QStringLiteral("listening "), startTimeoutMs);
     if (!listening.isNull())
@@ -82,58 +72,19 @@ QString CDeviceSim::Program()
     return qEnvironmentVariable("SATCHEL_DEVICE_SIM");
 }
 
-void CDeviceSim::ReadOutput()
-{
-    QFile file(m_dir.filePath(QStringLiteral("stdout.txt")));
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(m_outputRead))
-        return;
-    const QByteArray more = file.readAll();
-    m_outputRead += more.size();
-    m_partial += more;
-    qsizetype end;
-    while ((end = m_partial.indexOf('\n')) >= 0) {
-        m_lines.append(QString::fromUtf8(m_partial.left(end)));
-        m_taken.append(false);
-        m_partial.remove(0, end + 1);
-    }
-}
-
-QString CDeviceSim::TakeLine(const QString& prefix)
-{
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (!m_taken[i] && m_lines[i].startsWith(prefix)) {
-            m_taken[i] = true;
-            return m_lines[i];
-        }
-    }
-    return {};
-}
-
 QString CDeviceSim::WaitForLine(const QString& prefix, int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        // Looked at before reading, so that nothing written before the end is missed.
-        const bool ended = m_process.state() == QProcess::NotRunning;
-        ReadOutput();
-        const QString line = TakeLine(prefix);
-        if (!line.isNull() || ended || deadline.hasExpired())
-            return line;
-        // Doubles as a short sleep that ends early when the process does.
-        m_process.waitForFinished(int(qMin<qint64>(deadline.remainingTime(), 20)));
-    }
+    return m_program->WaitForLine(prefix, timeoutMs);
 }
 
 QStringList CDeviceSim::Lines()
 {
-    ReadOutput();
-    return m_lines;
+    return m_program->Lines();
 }
 
-QString CDeviceSim::ErrorOutput()
+QString CDeviceSim::ErrorOutput() const
 {
-    QFile file(m_dir.filePath(QStringLiteral("stderr.txt")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return m_program->ErrorOutput();
 }
 
 QStringList CDeviceSim::TraceLines(const QByteArray& channel) const
@@ -175,32 +126,12 @@ QList<CDeviceSim::TraceLine> CDeviceSim::ParsedTrace() const
     return parsed;
 }
 
-int CDeviceSim::ExitCode() const
-{
-    if (m_process.error() == QProcess::FailedToStart || m_process.state() != QProcess::NotRunning ||
-        m_process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return m_process.exitCode();
-}
-
 int CDeviceSim::WaitForExit(int timeoutMs)
 {
-    if (m_process.state() != QProcess::NotRunning)
-        m_process.waitForFinished(timeoutMs);
-    ReadOutput();
-    return ExitCode();
+    return m_program->WaitForExit(timeoutMs);
 }
 
 int CDeviceSim::Stop()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(kStopWaitMs)) {
-            m_process.kill();
-            m_process.waitForFinished(kStopWaitMs);
-            return -1;
-        }
-    }
-    ReadOutput();
-    return ExitCode();
+    return m_program->Stop();
 }

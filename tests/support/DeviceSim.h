@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ChildProgram.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 // Runs the device simulator (satchel-device, found through SATCHEL_DEVICE_SIM) as a child
 // process for the life of the object, for tests that need a device at the other end of the link.
@@ -35,7 +37,7 @@ public:
     bool IsListening() const { return m_port != 0; }
     quint16 Port() const { return m_port; }
     // The simulator's process id (0 when it is not running), to freeze it with SIGSTOP.
-    qint64 ProcessId() const { return m_process.processId(); }
+    qint64 ProcessId() const { return m_program->ProcessId(); }
 
     // The first stdout line starting with prefix that no earlier call returned, waiting up to
     // timeoutMs for it; a null string when none came (or the process ended without it).
@@ -43,7 +45,7 @@ public:
     // Every stdout line so far.
     QStringList Lines();
     // Everything the simulator wrote on stderr so far.
-    QString ErrorOutput();
+    QString ErrorOutput() const;
 
     QString TracePath() const { return m_tracePath; }
     // The trace lines as written; given a channel, only that channel's, without the channel
@@ -67,16 +69,8 @@ public:
     static QString Program();
 
 private:
-    void ReadOutput();
-    QString TakeLine(const QString& prefix);
-    int ExitCode() const;
-
-    QProcess m_process;
     QTemporaryDir m_dir;
     QString m_tracePath;
-    qint64 m_outputRead = 0;
-    QByteArray m_partial;
-    QStringList m_lines;
-    QList<bool> m_taken;
+    std::unique_ptr<CChildProgram> m_program;
     quint16 m_port = 0;
 };

@@ -23,14 +23,6 @@ QByteArray Read(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-QByteArray Pattern(qsizetype n)
-{
-    QByteArray bytes(n, Qt::Uninitialized);
-    for (qsizetype i = 0; i < n; ++i)
-        bytes[i] = char(i % 251);
-    return bytes;
-}
-
 QByteArray Random(qsizetype n, quint32 seed)
 {
     QByteArray bytes(n, Qt::Uninitialized);

@@ -11,9 +11,6 @@ namespace TestFiles {
 QString Write(const QString& path, const QByteArray& bytes);
 // The file's bytes, or "<missing>" when it cannot be read.
 QByteArray Read(const QString& path);
-// n bytes, byte k being k mod 251 as in the simulator's scripted bodies; 4096 is no multiple
-// of 251, so a chunk out of place shows.
-QByteArray Pattern(qsizetype n);
 // n bytes of seeded noise: every byte value appears, so nothing is translated unnoticed.
 QByteArray Random(qsizetype n, quint32 seed);
 // Every path below root (hidden ones too), relative and sorted, links marked " ->": compare

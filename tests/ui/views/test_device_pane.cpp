@@ -1,4 +1,5 @@
 #include "LinkFixture.h"
+#include "PatternBytes.h"
 #include "SeamRecorder.h"
 #include "TestFiles.h"
 #include "controls/ListRowsModel.h"
@@ -93,11 +94,10 @@ void TestDevicePane::init()
     for (const char* name : {"Documents/b.txt", "Documents/A.txt", "Documents/c.pdf", "Music/z.mp3",
                              "Music/x.mp3", "Music/y.mp3"})
         TestFiles::Write(m_store->filePath(QString::fromLatin1(name)), name);
-    TestFiles::Write(m_store->filePath(QStringLiteral("Documents/big.bin")),
-                     TestFiles::Pattern(300000));
+    TestFiles::Write(m_store->filePath(QStringLiteral("Documents/big.bin")), PatternBytes(300000));
     TestFiles::Write(m_store->filePath(QStringLiteral("Folders/Trip/notes.txt")), "day one");
     TestFiles::Write(m_store->filePath(QStringLiteral("Folders/Trip/Day 2/p.jpg")),
-                     TestFiles::Pattern(5000));
+                     PatternBytes(5000));
 }
 
 void TestDevicePane::cleanup()
