@@ -20,7 +20,9 @@
 class IDeviceNotifier
 {
 public:
-    enum LinkError
+    // Carried as a plain number, as the window message carried it: any value can arrive, and
+    // one that is neither of these is ignored.
+    enum LinkError : int
     {
         kConnectionLost = 0,
         kPasswordMismatch = 1
