@@ -55,8 +55,10 @@ void TestProgram::storedQueueReachesTheDevice()
     program.start(qEnvironmentVariable("SATCHEL_PROGRAM"), {});
     QVERIFY(program.waitForStarted(10000));
 
-    // Default ports, and no address: the device browses for the desktop's service.
-    CDeviceSim device({QStringLiteral("--port"), QStringLiteral("6699"),
+    // Default ports, and no address: the device browses for the desktop's service. It may find
+    // the advertisement of a program that has just gone (the daemon forgets it a moment later)
+    // or reach this one before it listens: like a handheld, it tries again.
+    CDeviceSim device({QStringLiteral("--retry"), QStringLiteral("--port"), QStringLiteral("6699"),
                        QStringLiteral("--service-name"), QSysInfo::machineHostName(),
                        QStringLiteral("--store"), store.path(), QStringLiteral("--idle-timeout-ms"),
                        QStringLiteral("0")});
