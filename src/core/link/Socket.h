@@ -68,10 +68,10 @@ public:
     // One exchange at a time on a connection: whoever runs one holds this for its length, so
     // that two devices' exchanges never wait for each other. Not moved with the descriptor
     // (a socket is moved only before anyone exchanges on it).
-    std::timed_mutex& ExchangeLock() const { return m_exchangeLock; }
+    std::mutex& ExchangeLock() const { return m_exchangeLock; }
 
 private:
     int m_fd = -1;
     std::atomic<qint64> m_timeout{kDefaultTimeout.count()};
-    mutable std::timed_mutex m_exchangeLock;
+    mutable std::mutex m_exchangeLock;
 };

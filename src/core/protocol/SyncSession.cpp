@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 CSyncSession::CSyncSession(const CLinkConfig& config, CPasswordStore& passwords,
                            IDesktopNotifier* desktop)
@@ -218,8 +220,12 @@ void CSyncSession::EndConnections()
     for (const auto& socket : {m_link.InboundSocket(), m_link.OutboundSocket()}) {
         if (!socket)
             continue;
+        // Polled rather than a timed lock: the timed lock's clock-based wait is one that
+        // ThreadSanitizer cannot see, and shutdown is no place for a finer wait than this.
         std::unique_lock exchange(socket->ExchangeLock(), std::defer_lock);
-        if (exchange.try_lock_until(deadline))
+        while (!exchange.try_lock() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (exchange.owns_lock())
             socket->Send(Wire::kEndConnection);
         else
             socket->Shutdown();
