@@ -1,4 +1,5 @@
 #include "DeviceSim.h"
+#include "SideProgram.h"
 #include "TestFiles.h"
 
 #include <QApplication>
@@ -15,28 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The virtual display the test and the program share; started before the test's own
-// application, which draws nothing but reads the screen.
-QProcess* g_display = nullptr;
-
-bool StartDisplay()
-{
-    g_display = new QProcess;
-    g_display->setProcessChannelMode(QProcess::SeparateChannels);
-    g_display->start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s,
-                                 u"-nolisten"_s, u"tcp"_s});
-    if (!g_display->waitForStarted(10000))
-        return false;
-    QByteArray number;
-    while (!number.contains('\n') && g_display->waitForReadyRead(10000))
-        number += g_display->readAllStandardOutput();
-    if (number.trimmed().isEmpty())
-        return false;
-    qputenv("DISPLAY", ":" + number.trimmed());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    return true;
-}
 
 // The right end of the progress bar's fill on the screen: the last column holding its colours
 // (the vertical gradient from RGB(84, 160, 171) to RGB(43, 117, 131)); -1 when none shows.
@@ -147,21 +126,20 @@ void TestProgramDisplay::commandLineFilesReachTheDevice()
 
 int main(int argc, char* argv[])
 {
-    if (!StartDisplay()) {
+    // The virtual display the test and the program share; started before the test's own
+    // application, which draws nothing but reads the screen.
+    const CSideProgram display(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s,
+                                           u"1024x768x24"_s, u"-nolisten"_s, u"tcp"_s});
+    if (display.Address().isEmpty()) {
         std::fputs("FAIL: no virtual X display (Xvfb) could be started\n", stderr);
         return 1;
     }
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        TestProgramDisplay test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&test, argc, argv);
-    }
-    g_display->terminate();
-    g_display->waitForFinished(5000);
-    delete g_display;
-    return result;
+    qputenv("DISPLAY", ":" + display.Address());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TestProgramDisplay test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "test_program_display.moc"

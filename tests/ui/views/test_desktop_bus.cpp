@@ -1,4 +1,5 @@
 #include "SeamRecorder.h"
+#include "SideProgram.h"
 #include "TempHome.h"
 #include "TestFiles.h"
 #include "controls/DesktopListCtrl.h"
@@ -10,31 +11,12 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A session bus of the test's own, started before the application so that the pane finds it.
-QProcess* g_bus = nullptr;
-
-bool StartBus()
-{
-    g_bus = new QProcess;
-    g_bus->start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-    if (!g_bus->waitForStarted(10000))
-        return false;
-    QByteArray address;
-    while (!address.contains('\n') && g_bus->waitForReadyRead(10000))
-        address += g_bus->readAllStandardOutput();
-    if (address.trimmed().isEmpty())
-        return false;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
-    return true;
-}
 
 // The desktop's notification service and file manager, as far as the pane uses them.
 class CFakeNotifications final : public QObject
@@ -153,21 +135,18 @@ void TestDesktopBus::showInFolderAsksTheFileManager()
 
 int main(int argc, char* argv[])
 {
-    if (!StartBus()) {
+    // A session bus of the test's own, started before the application so that the pane finds it.
+    const CSideProgram bus(u"dbus-daemon"_s,
+                           {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
+    if (bus.Address().isEmpty()) {
         std::fputs("FAIL: no session bus (dbus-daemon) could be started\n", stderr);
         return 1;
     }
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        TestDesktopBus test;
-        QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&test, argc, argv);
-    }
-    g_bus->terminate();
-    g_bus->waitForFinished(5000);
-    delete g_bus;
-    return result;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    QApplication app(argc, argv);
+    TestDesktopBus test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "test_desktop_bus.moc"
