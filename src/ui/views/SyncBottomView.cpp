@@ -5,9 +5,13 @@
 #include "controls/ColorButton.h"
 #include "dialogs/DialogUnits.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QToolTip>
+#include <algorithm>
 
 namespace {
 
@@ -35,25 +39,39 @@ constexpr int kProgressWidth = 165;
 constexpr int kProgressHeight = 10;
 // The status text stops short of "Import Address Book".
 constexpr int kStatusGap = 8;
+// Below this many characters a shortened subject is hard to recognise.
+constexpr int kLeastNameChars = 12;
 
-// The status text as it fits in width: a status names its subject in quotes ("Sending "trip"
-// — ..."), and a long subject gives way before the figures after it do.
+// The status text as it fits in width. A status names its subject in quotes, and a send adds
+// figures after it ("Sending "trip" \u2014 41.2 of 317.0 MB, 38.5 MB/s, 7 s left"). A long
+// subject is shortened in its middle first; where it would keep fewer than a dozen characters,
+// the figures after the amounts give way instead (the speed, then the time left), so that the
+// subject stays recognisable on a narrow window.
 QString FitStatus(const QString& text, const QFontMetrics& metrics, int width)
 {
     if (metrics.horizontalAdvance(text) <= width)
         return text;
     const qsizetype open = text.indexOf(u'"');
     const qsizetype close = open < 0 ? -1 : text.indexOf(u'"', open + 1);
-    if (close > open + 1) {
-        const QString before = text.left(open + 1);
-        const QString after = text.mid(close);
-        const int room = width - metrics.horizontalAdvance(before + after);
-        if (room > 2 * metrics.horizontalAdvance(QStringLiteral("M")))
-            return before +
-                   metrics.elidedText(text.mid(open + 1, close - open - 1), Qt::ElideMiddle, room) +
-                   after;
+    if (close <= open + 1)
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    const QString before = text.left(open + 1);
+    const QString name = text.mid(open + 1, close - open - 1);
+    const QString separator = QStringLiteral(", ");
+    QStringList after = text.mid(close).split(separator);
+    const int nameWidth = metrics.horizontalAdvance(name);
+    const int leastRoom = std::min(nameWidth, kLeastNameChars * metrics.averageCharWidth());
+    int room = width - metrics.horizontalAdvance(before + after.join(separator));
+    while (room < leastRoom && after.size() > 1) {
+        after.removeAt(1);
+        room = width - metrics.horizontalAdvance(before + after.join(separator));
     }
-    return metrics.elidedText(text, Qt::ElideRight, width);
+    const QString tail = after.join(separator);
+    if (room >= nameWidth)
+        return before + name + tail;
+    if (room > 2 * metrics.horizontalAdvance(QStringLiteral("M")))
+        return before + metrics.elidedText(name, Qt::ElideMiddle, room) + tail;
+    return metrics.elidedText(before + name + tail, Qt::ElideRight, width);
 }
 
 } // namespace
@@ -178,6 +196,23 @@ void CSyncBottomView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     LayoutButtons();
+}
+
+bool CSyncBottomView::event(QEvent* event)
+{
+    // A status cut to fit is shown whole while the pointer rests on it.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QRect status(kStatusLeft, 0, m_importButton->geometry().left() - kStatusLeft,
+                           height());
+        const QString shown = ShownText();
+        if (status.contains(help->pos()) && DrawnText() != shown)
+            QToolTip::showText(help->globalPos(), shown, this, status);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CSyncBottomView::paintEvent(QPaintEvent* event)

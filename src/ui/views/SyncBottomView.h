@@ -32,7 +32,8 @@ public:
     // What the status line shows: a request's status before a send's.
     QString ShownText() const;
     // ShownText() as it fits before "Import Address Book": a long name in quotes is shortened
-    // in its middle first, so that the figures after it stay.
+    // in its middle, down to a dozen characters; below that the speed and then the time left
+    // give way. The whole text shows as a tooltip on the status line.
     QString DrawnText() const;
     bool IsBusy() const { return m_busy; }
 
@@ -61,6 +62,7 @@ Q_SIGNALS:
     void ImportClicked();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

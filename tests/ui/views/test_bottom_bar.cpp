@@ -1,9 +1,13 @@
 #include "controls/ColorButton.h"
 #include "views/SyncBottomView.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +24,9 @@ private Q_SLOTS:
     void statusLineAndBar_data();
     void statusLineAndBar();
     void statusTextDrawnFrom135();
+    void longNamesGiveWayFirst_data();
     void longNamesGiveWayFirst();
+    void cutStatusShowsWholeAsTooltip();
     void busyGreysImportAndRefusesIt();
     void buttonsByKeyboard();
 
@@ -135,18 +141,73 @@ void TestBottomBar::statusTextDrawnFrom135()
     QCOMPARE(m_bar->grab().toImage().pixelColor(130, 2), QColor(214, 221, 229));
 }
 
+void TestBottomBar::longNamesGiveWayFirst_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<bool>("nameWhole");
+    const QString amounts = u"41.2 of 317.0 MB"_s;
+    const QString speed = u"38.5 MB/s"_s;
+    const QString left = u"7 s left"_s;
+    const QString longName = u"A very long name of a conference recording.mp4"_s;
+    QTest::newRow("wide: nothing cut")
+        << longName << 1600 << QStringList{amounts, speed, left} << QStringList{} << true;
+    QTest::newRow("the name shortened, the figures kept")
+        << longName << 1000 << QStringList{amounts, speed, left} << QStringList{} << false;
+    QTest::newRow("the main window's least width: the speed gives way")
+        << longName << 800 << QStringList{amounts, left} << QStringList{speed} << false;
+    QTest::newRow("a short name at the least width: whole, without the speed")
+        << u"Agenda.txt"_s << 800 << QStringList{amounts, left} << QStringList{speed} << true;
+}
+
 void TestBottomBar::longNamesGiveWayFirst()
 {
-    const QString figures = u" \u2014 41.2 of 317.0 MB, 38.5 MB/s, 7 s left"_s;
+    QFETCH(QString, name);
+    QFETCH(int, width);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, dropped);
+    QFETCH(bool, nameWhole);
+    m_bar->resize(width, m_bar->height());
     m_bar->SetTransferText(
-        u"Sending \"A very long name of a conference recording.mp4\""_s + figures, 150);
+        u"Sending \"%1\" \u2014 41.2 of 317.0 MB, 38.5 MB/s, 7 s left"_s.arg(name), 150);
     const QString drawn = m_bar->DrawnText();
-    QVERIFY2(drawn.startsWith(u"Sending \"A"_s), qPrintable(drawn));
-    QVERIFY2(drawn.endsWith(u"4\""_s + figures), qPrintable(drawn));
-    QVERIFY(drawn.contains(QChar(0x2026)));
-    // Wide enough, nothing is cut.
+    const int room = m_bar->ImportButton()->x() - CSyncBottomView::kStatusLeft;
+    QVERIFY2(QFontMetrics(CSyncBottomView::StatusFont()).horizontalAdvance(drawn) <= room,
+             qPrintable(drawn));
+    for (const QString& figure : kept)
+        QVERIFY2(drawn.contains(figure), qPrintable(drawn));
+    for (const QString& figure : dropped)
+        QVERIFY2(!drawn.contains(figure), qPrintable(drawn));
+    if (nameWhole) {
+        QVERIFY2(drawn.contains(u'"' + name + u'"'), qPrintable(drawn));
+    } else {
+        // Shortened in its middle, never below a dozen characters.
+        QVERIFY2(drawn.startsWith(u"Sending \"A very"_s), qPrintable(drawn));
+        QVERIFY2(drawn.contains(u".mp4\""_s), qPrintable(drawn));
+        const qsizetype open = drawn.indexOf(u'"');
+        QVERIFY2(drawn.indexOf(u'"', open + 1) - open - 1 >= 12, qPrintable(drawn));
+    }
+}
+
+void TestBottomBar::cutStatusShowsWholeAsTooltip()
+{
+    const QString text =
+        u"Sending \"A very long name of a conference recording.mp4\" \u2014 41.2 of 317.0 MB, "
+        u"38.5 MB/s, 7 s left"_s;
+    m_bar->SetTransferText(text, 150);
+    const QPoint onStatus(CSyncBottomView::kStatusLeft + 20, 12);
+    QHelpEvent help(QEvent::ToolTip, onStatus, m_bar->mapToGlobal(onStatus));
+    QApplication::sendEvent(m_bar.get(), &help);
+    QTRY_COMPARE(QToolTip::text(), text);
+    // Wide enough to show it all: no tooltip repeats it.
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
     m_bar->resize(1600, m_bar->height());
-    QCOMPARE(m_bar->DrawnText(), m_bar->ShownText());
+    QApplication::sendEvent(m_bar.get(), &help);
+    QTest::qWait(50);
+    QVERIFY(!QToolTip::isVisible());
 }
 
 void TestBottomBar::busyGreysImportAndRefusesIt()
