@@ -61,9 +61,17 @@ CMainFrame::CMainFrame(IPaneCommands& shared, QWidget* parent) : QMainWindow(par
 
     CreateMenu();
     CreateKeys();
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
     qApp->installEventFilter(this);
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The focus moves while the widgets inside are destroyed, after this frame's own part is
+    // gone: from here on, nothing of it may hear of the application's focus or events.
+    disconnect(m_focusWatch);
+    qApp->removeEventFilter(this);
 }
 
 void CMainFrame::CreateMenu()

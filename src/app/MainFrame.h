@@ -20,6 +20,7 @@ class CMainFrame final : public QMainWindow
 public:
     // shared: the handling of the pane commands that both panes forward to.
     explicit CMainFrame(IPaneCommands& shared, QWidget* parent = nullptr);
+    ~CMainFrame() override;
 
     // Row 0: the desktop pane ("Files ready for transfer").
     CDesktopView* GetDesktopPane() const { return m_desktopPane; }
@@ -58,4 +59,5 @@ private:
     CSyncBottomView* m_bottomBar;
     int m_activePane = 0;
     QList<QKeySequence> m_consumed;
+    QMetaObject::Connection m_focusWatch;
 };

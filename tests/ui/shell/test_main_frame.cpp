@@ -47,6 +47,15 @@ protected:
     }
 };
 
+// Commands for a frame of a test's own, which nothing presses.
+class CNoCommands final : public IPaneCommands
+{
+public:
+    void OnAddFiles() override {}
+    void OnSetPassword() override {}
+    void OnUserGuide() override {}
+};
+
 } // namespace
 
 // The main window of the real program (started in the test process with no stored password):
@@ -74,6 +83,7 @@ private Q_SLOTS:
     void aboutBox();
     void bottomBarAddAndEmail();
     void bottomBarImportAndStatus();
+    void destroyedWithTheFocusInside();
 
 private:
     void ActivatePane(int index);
@@ -390,6 +400,24 @@ void TestMainFrame::bottomBarImportAndStatus()
     Q_EMIT pane.BusyChanged(false);
     QCOMPARE(bar.StatusText(), QString());
     QVERIFY(!bar.IsBusy());
+}
+
+void TestMainFrame::destroyedWithTheFocusInside()
+{
+    // The focus leaves a control inside while the window's widgets are destroyed, after the
+    // frame's own part is gone: the frame must no longer hear of it (a call into a destroyed
+    // object, which the sanitizer run reports).
+    CNoCommands none;
+    auto frame = std::make_unique<CMainFrame>(none);
+    frame->show();
+    frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+    frame->GetDevicePane()->setFocus();
+    QTRY_VERIFY(frame->GetDevicePane()->isAncestorOf(QApplication::focusWidget()) ||
+                frame->GetDevicePane()->hasFocus());
+    frame.reset();
+    QVERIFY(QApplication::focusWidget() == nullptr ||
+            m_frame->isAncestorOf(QApplication::focusWidget()));
 }
 
 QTEST_MAIN(TestMainFrame)
