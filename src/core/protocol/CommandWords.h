@@ -36,5 +36,7 @@ inline constexpr qsizetype kDownloadMessageSize = 1024;
 inline constexpr qsizetype kChunkSize = 4096;
 // Names and paths that the desktop sends are cut to this many bytes.
 inline constexpr qsizetype kMaxNameBytes = 1023;
+// The device reads a file's size as a signed 32-bit number: nothing larger can be sent.
+inline constexpr qint64 kLargestFileSize = 0x7fffffff;
 
 } // namespace Wire

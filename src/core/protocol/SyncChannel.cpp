@@ -24,7 +24,6 @@ namespace {
 
 constexpr double kProgressScale = 300.0;
 constexpr double kSmallestProgressStep = 1.0;
-constexpr qint64 kLargestSize = std::numeric_limits<qint32>::max();
 
 // Closes the descriptor it holds when it goes out of scope.
 class FileDescriptor final
@@ -229,7 +228,7 @@ Outcome CSyncChannel::SendFile(const CSocket& socket, const QString& localPath,
     // device is told and what it gets come from the same file.
     qint64 size = -1;
     FileDescriptor file(OpenForReading(localPath, &size));
-    const bool readable = file.IsValid() && size <= kLargestSize;
+    const bool readable = file.IsValid() && size <= Wire::kLargestFileSize;
 
     if (!SendAndAwaitAck(socket, Codec::ToWireName(deviceName, Wire::kMaxNameBytes)))
         return Outcome::kFailed;

@@ -6,6 +6,7 @@
 #include "UserSeam.h"
 #include "controls/Artwork.h"
 #include "controls/DesktopListCtrl.h"
+#include "protocol/CommandWords.h"
 #include "protocol/SyncSession.h"
 
 #include <QApplication>
@@ -177,6 +178,8 @@ int CDesktopView::ContinueAdding()
             batch.missing.append(path);
         else if (!info.isFile() && !info.isDir())
             batch.special.append(path);
+        else if (info.isFile() && info.size() > Wire::kLargestFileSize)
+            batch.tooLarge.append(path);
         else if (m_session->Queue().Add(path))
             ++added;
         // A name already queued (in any case) is refused without a word.
@@ -196,6 +199,10 @@ int CDesktopView::ContinueAdding()
         sections.append(QStringLiteral("Only files and folders can be sent. These were not "
                                        "added:\n") +
                         NamedList(batch.special));
+    if (!batch.tooLarge.isEmpty())
+        sections.append(QStringLiteral("The handheld takes files of up to 2 GB. These are larger "
+                                       "and were not added:\n") +
+                        NamedList(batch.tooLarge));
     if (!batch.badNames.isEmpty())
         sections.append(QStringLiteral("These names are not valid in this system's file-name "
                                        "encoding and were not added:\n") +

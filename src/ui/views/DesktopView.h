@@ -34,7 +34,8 @@ public:
     void Attach(CSyncSession* session);
 
     // Queues the paths that can be sent; the others are named in one box (special files,
-    // names that the file system's encoding cannot hold, paths that do not exist). Duplicate
+    // files larger than the handheld takes, names that the file system's encoding cannot hold,
+    // paths that do not exist). Duplicate
     // names are refused without a word. unrepresentable: paths already known to be such.
     // A long list is taken in slices between which the window goes on, in order with any
     // other; send starts a queue pass after each slice. Returns how many joined the queue
@@ -86,6 +87,7 @@ private:
         bool send = false;
         QStringList badNames;
         QStringList special;
+        QStringList tooLarge;
         QStringList missing;
     };
 

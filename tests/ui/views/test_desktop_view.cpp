@@ -7,6 +7,7 @@
 #include "TempHome.h"
 #include "TestFiles.h"
 #include "controls/DesktopListCtrl.h"
+#include "protocol/CommandWords.h"
 #include "protocol/SyncSession.h"
 #include "store/DataFolder.h"
 #include "store/FileCatalogue.h"
@@ -150,8 +151,10 @@ void TestDesktopView::sizeTexts_data()
     QTest::newRow("1025 bytes") << QList<qint64>{1025} << u"1.00 KB"_s;
     QTest::newRow("1,049,599 bytes") << QList<qint64>{1049599} << u"1024.99 KB"_s;
     QTest::newRow("1,049,600 bytes") << QList<qint64>{1049600} << u"1.00 MB"_s;
-    QTest::newRow("2 GiB file") << QList<qint64>{qint64(2) << 30} << u"2048.00 MB"_s;
-    QTest::newRow("5 GiB file: no wrap") << QList<qint64>{qint64(5) << 30} << u"5120.00 MB"_s;
+    QTest::newRow("largest file the handheld takes")
+        << QList<qint64>{Wire::kLargestFileSize} << u"2047.99 MB"_s;
+    QTest::newRow("folder of 5 GiB: no wrap")
+        << QList<qint64>{qint64(2) << 30, qint64(3) << 30} << u"5.00 GB"_s;
     QTest::newRow("folder of 1,073,742,848 bytes")
         << QList<qint64>{qint64(1) << 30, 1024, 0} << u"1.00 GB"_s;
     QTest::newRow("folder of 1 GiB")
@@ -226,6 +229,8 @@ void TestDesktopView::refusedPathsNamedInOneBox_data()
     QTest::newRow("name not in the file-name encoding")
         << u"bad name"_s << u"not valid in this system's file-name encoding"_s;
     QTest::newRow("vanished") << u"missing"_s << u"could not be found"_s;
+    QTest::newRow("larger than the handheld takes")
+        << u"too large"_s << u"takes files of up to 2 GB"_s;
 }
 
 // Among good files, what cannot be sent is named in one box; the good ones are queued.
@@ -250,6 +255,12 @@ void TestDesktopView::refusedPathsNamedInOneBox()
         named = u"caf"_s;
         // No decoded name reaches it, so the temporary folder could not remove it.
         m_rawCleanup = raw;
+    } else if (kind == u"too large") {
+        // Sparse: one byte past what the device's size field can say, and no disk taken.
+        named = m_files->filePath(u"huge.bin"_s);
+        QFile huge(named);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(Wire::kLargestFileSize + 1));
+        bad = QUrl::fromLocalFile(named);
     } else {
         named = m_files->filePath(u"gone.txt"_s);
         bad = QUrl::fromLocalFile(named);
