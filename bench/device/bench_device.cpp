@@ -7,6 +7,7 @@
 #include "BenchOptions.h"
 #include "BenchReport.h"
 #include "BenchRig.h"
+#include "NoCommands.h"
 #include "UserSeam.h"
 #include "controls/iPhoneListCtrl.h"
 #include "views/LinkNotices.h"
@@ -24,14 +25,6 @@ namespace {
 
 constexpr double kShownBudgetMs = 200.0;
 constexpr double kTickBudgetMs = 5.0;
-
-class CNoCommands final : public IPaneCommands
-{
-public:
-    void OnAddFiles() override {}
-    void OnSetPassword() override {}
-    void OnUserGuide() override {}
-};
 
 QStringList Listing(int entries, int variant)
 {

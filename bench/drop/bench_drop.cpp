@@ -4,6 +4,7 @@
 #include "BenchFiles.h"
 #include "BenchOptions.h"
 #include "BenchReport.h"
+#include "NoCommands.h"
 #include "controls/DesktopListCtrl.h"
 #include "protocol/SyncSession.h"
 #include "store/PasswordStore.h"
@@ -28,14 +29,6 @@ namespace {
 
 constexpr double kShownTarget = 1.0;
 constexpr double kBlockTarget = 0.1;
-
-class CNoCommands final : public IPaneCommands
-{
-public:
-    void OnAddFiles() override {}
-    void OnSetPassword() override {}
-    void OnUserGuide() override {}
-};
 
 // Notes when the list is first painted with every row.
 class CPaintWatch final : public QObject

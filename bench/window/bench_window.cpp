@@ -6,6 +6,7 @@
 #include "BenchOptions.h"
 #include "BenchReport.h"
 #include "BenchRig.h"
+#include "NoCommands.h"
 #include "UserSeam.h"
 #include "views/DesktopView.h"
 #include "views/LinkNotices.h"
@@ -21,14 +22,6 @@
 using namespace BenchReport;
 
 namespace {
-
-class CNoCommands final : public IPaneCommands
-{
-public:
-    void OnAddFiles() override {}
-    void OnSetPassword() override {}
-    void OnUserGuide() override {}
-};
 
 // Runs send on a thread of its own while this thread serves the window; returns its result
 // once every notice it caused has been handled.

@@ -1,5 +1,6 @@
 #include "HarborlinkApp.h"
 #include "MainFrame.h"
+#include "NoCommands.h"
 #include "SeamRecorder.h"
 #include "ShellCommands.h"
 #include "ShellFixture.h"
@@ -45,15 +46,6 @@ protected:
         }
         return false;
     }
-};
-
-// Commands for a frame of a test's own, which nothing presses.
-class CNoCommands final : public IPaneCommands
-{
-public:
-    void OnAddFiles() override {}
-    void OnSetPassword() override {}
-    void OnUserGuide() override {}
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "NoCommands.h"
 #include "SeamRecorder.h"
 #include "SideProgram.h"
 #include "TempHome.h"
@@ -44,14 +45,6 @@ public:
 
 public Q_SLOTS:
     void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
-};
-
-class CNoCommands final : public IPaneCommands
-{
-public:
-    void OnAddFiles() override {}
-    void OnSetPassword() override {}
-    void OnUserGuide() override {}
 };
 
 } // namespace

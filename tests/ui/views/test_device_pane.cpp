@@ -1,4 +1,5 @@
 #include "LinkFixture.h"
+#include "NoCommands.h"
 #include "PatternBytes.h"
 #include "SeamRecorder.h"
 #include "TestFiles.h"
@@ -42,14 +43,6 @@ private Q_SLOTS:
     void mismatchWhileBoxOpenShowsNone();
 
 private:
-    class CNoCommands final : public IPaneCommands
-    {
-    public:
-        void OnAddFiles() override {}
-        void OnSetPassword() override {}
-        void OnUserGuide() override {}
-    };
-
     // Starts the device (store of init() plus arguments) and waits until the pane shows it.
     bool Admit(const QStringList& arguments = {});
     bool WaitIdle();
