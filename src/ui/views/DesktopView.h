@@ -35,8 +35,8 @@ public:
 
     // Queues the paths that can be sent; the others are named in one box (special files,
     // files larger than the handheld takes, names that the file system's encoding cannot hold,
-    // paths that do not exist). Duplicate
-    // names are refused without a word. unrepresentable: paths already known to be such.
+    // paths that do not exist). Duplicate names are refused without a word. unrepresentable:
+    // paths already known to be such.
     // A long list is taken in slices between which the window goes on, in order with any
     // other; send starts a queue pass after each slice. Returns how many joined the queue
     // before it returned (all of a short list).
